@@ -1,0 +1,38 @@
+#include "support/test_host_win.h"
+
+#include "host/host_state.h"
+
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void OpenTestHost()
+{
+    if (MainWindow == nullptr) {
+        AppInstance = GetModuleHandleA(nullptr);
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = TestWindowProc;
+        windowClass.hInstance = AppInstance;
+        windowClass.lpszClassName = "KORVEL_TEST_HOST";
+        RegisterClassA(&windowClass);
+        MainWindow = CreateWindowExA(0, "KORVEL_TEST_HOST", "test", WS_OVERLAPPED, 0, 0, 336, 402,
+                                     nullptr, nullptr, AppInstance, nullptr);
+        WindowDC = GetDC(MainWindow);
+        CreateSurface();
+        return;
+    }
+    SelectObject(SurfaceDC, GetStockObject(WHITE_PEN));
+    SelectObject(SurfaceDC, GetStockObject(WHITE_BRUSH));
+    Rectangle(SurfaceDC, 0, 0, SurfaceWidth, SurfaceHeight);
+    SelectObject(SurfaceDC, GetStockObject(NULL_PEN));
+    SelectObject(SurfaceDC, GetStockObject(NULL_BRUSH));
+    SelectObject(WindowDC, GetStockObject(NULL_PEN));
+    SelectObject(WindowDC, GetStockObject(NULL_BRUSH));
+}
+
+DWORD GdiObjectCount()
+{
+    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+}

@@ -1,0 +1,12 @@
+// A hidden window with its own DC and the real WinG Surface, set up as
+// start-up sets them up, for tests that draw through real GDI.
+#pragma once
+
+#include <windows.h>
+
+// Creates MainWindow, WindowDC and the Surface once per process; later calls
+// repaint the Surface white and put the null pen and brush back.
+void OpenTestHost();
+
+// Number of GDI objects the process owns now.
+DWORD GdiObjectCount();

@@ -1,0 +1,42 @@
+# Shared by wine-env and wine-run: the Wine environment of one build tree.
+# Every build tree has its own prefix and display under BUILD/wine, so tests
+# never touch the user's ~/.wine or desktop.
+
+korvel_wine_vars() {
+  local build=$1
+  KORVEL_WINE_DIR=$build/wine
+  export WINEPREFIX=$KORVEL_WINE_DIR/prefix
+  export WINEDEBUG=${KORVEL_WINEDEBUG:--all}
+  # No Mono or Gecko: wineboot would otherwise offer to download them.
+  export WINEDLLOVERRIDES="mscoree=;mshtml="
+  if [ -s "$KORVEL_WINE_DIR/display" ]; then
+    DISPLAY=$(cat "$KORVEL_WINE_DIR/display")
+    export DISPLAY
+  fi
+}
+
+# The Windows form of a Unix path, through Wine's Z: drive.
+korvel_windows_path() {
+  local p
+  p=$(realpath -m "$1")
+  printf 'Z:%s' "${p//\//\\}"
+}
+
+# Prints i386 or x86_64 for a PE file, nothing for anything else.
+korvel_pe_machine() {
+  local off machine
+  off=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$off" ] || return 0
+  machine=$(od -An -tx2 -j$((off + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
+  case $machine in
+    014c) echo i386 ;;
+    8664) echo x86_64 ;;
+  esac
+}
+
+# True when this Wine installation can load programs of that architecture.
+korvel_wine_supports() {
+  local dirs
+  dirs=$(find /usr/lib /usr/lib32 /usr/lib64 -maxdepth 3 -type d -name "$1-windows" 2>/dev/null)
+  [ -n "$dirs" ]
+}
