@@ -4,6 +4,7 @@
 // hold the null pen and the null brush again.
 #include "draw/primitives.h"
 
+#include "draw/draw_bounds.h"
 #include "host/host_state.h"
 
 int32_t MirrorToWindow = 1;
@@ -26,11 +27,13 @@ struct PenState {
 
 PenState Pen = {};
 
-// Pen first, then brush; the window's DC before the Surface's.
-void SelectPenAndBrush()
+// Pen first, then brush; the window's DC before the Surface's. The pen is as
+// wide as the drawing plan says: PenWidth, or its magnitude when negative, or
+// one cell for a figure drawn as runs.
+void SelectPenAndBrush(int32_t penWidth)
 {
     if ((Pen.style & DRAW_OUTLINE) != 0) {
-        Pen.pen = CreatePen(PS_SOLID, PenWidth, Pen.colour);
+        Pen.pen = CreatePen(PS_SOLID, penWidth, Pen.colour);
         if (MirrorToWindow != 0)
             Pen.windowPen = SelectObject(WindowDC, Pen.pen);
         Pen.surfacePen = SelectObject(SurfaceDC, Pen.pen);
@@ -60,6 +63,46 @@ void ReleasePenAndBrush()
     }
 }
 
+enum class Figure { Line, Box, Ellipse };
+
+void DrawOn(HDC dc, Figure figure, const DrawPlan& plan)
+{
+    if (plan.kind == PlanKind::Runs) {
+        for (const Segment& run : plan.runs) {
+            MoveToEx(dc, run.x1, run.y1, nullptr);
+            LineTo(dc, run.x2, run.y2);
+        }
+        return;
+    }
+    switch (figure) {
+    case Figure::Line:
+        MoveToEx(dc, plan.a, plan.b, nullptr);
+        LineTo(dc, plan.c, plan.d);
+        break;
+    case Figure::Box:
+        Rectangle(dc, plan.a, plan.b, plan.c, plan.d);
+        break;
+    case Figure::Ellipse:
+        Ellipse(dc, plan.a, plan.b, plan.c, plan.d);
+        break;
+    }
+}
+
+// One figure: its pen and brush made and selected, drawn on the window (while
+// mirroring) and then on the Surface, and everything put back.
+void DrawFigure(Figure figure, const DrawPlan& plan, COLORREF colour)
+{
+    if (plan.kind == PlanKind::Skip)
+        return;
+    Pen.style = plan.style;
+    Pen.colour = colour;
+    SelectPenAndBrush(plan.penWidth);
+    if (MirrorToWindow != 0)
+        DrawOn(WindowDC, figure, plan);
+    DrawOn(SurfaceDC, figure, plan);
+    ReleasePenAndBrush();
+}
+
 } // namespace
 
 void SetMirrorToWindow(int32_t on) { MirrorToWindow = on; }
@@ -75,36 +118,15 @@ void DrawPixel(int32_t x, int32_t y, COLORREF colour)
 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF colour)
 {
-    Pen.style = DRAW_OUTLINE;
-    Pen.colour = colour;
-    SelectPenAndBrush();
-    if (MirrorToWindow != 0) {
-        MoveToEx(WindowDC, x1, y1, nullptr);
-        LineTo(WindowDC, x2, y2);
-    }
-    MoveToEx(SurfaceDC, x1, y1, nullptr);
-    LineTo(SurfaceDC, x2, y2);
-    ReleasePenAndBrush();
+    DrawFigure(Figure::Line, PlanLine(x1, y1, x2, y2, PenWidth), colour);
 }
 
 void DrawBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, COLORREF colour)
 {
-    Pen.style = style;
-    Pen.colour = colour;
-    SelectPenAndBrush();
-    if (MirrorToWindow != 0)
-        Rectangle(WindowDC, left, top, right, bottom);
-    Rectangle(SurfaceDC, left, top, right, bottom);
-    ReleasePenAndBrush();
+    DrawFigure(Figure::Box, PlanBox(left, top, right, bottom, style, PenWidth), colour);
 }
 
 void DrawEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, COLORREF colour)
 {
-    Pen.style = style;
-    Pen.colour = colour;
-    SelectPenAndBrush();
-    if (MirrorToWindow != 0)
-        Ellipse(WindowDC, left, top, right, bottom);
-    Ellipse(SurfaceDC, left, top, right, bottom);
-    ReleasePenAndBrush();
+    DrawFigure(Figure::Ellipse, PlanEllipse(left, top, right, bottom, style, PenWidth), colour);
 }

@@ -1,6 +1,8 @@
 // The drawing primitives through real GDI into the real WinG Surface: which
 // cells each figure covers, and the DC discipline around every call.
 #include <array>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -339,6 +341,91 @@ TEST_F(Primitives, MirroringDrawsOnTheWindowAndOnlyThen)
         EXPECT_EQ(Surface[CellIndex(x, y)], CELL_WALL) << x << "," << y;
     }
     EXPECT_EQ(GetPixel(WindowDC, 10, 300), blue);
+}
+
+// Any 32-bit number from the scene script: each extreme figure draws exactly
+// the cells of a plain figure that GDI handles as it is, and returns at once.
+struct ExtremeCase {
+    const char* name;
+    std::function<void(COLORREF)> extreme;
+    std::function<void(COLORREF)> plain;
+};
+
+TEST_F(Primitives, ExtremeCoordinatesAndPenWidths)
+{
+    constexpr int32_t MIN = INT32_MIN, MAX = INT32_MAX;
+    constexpr int32_t P28 = 1 << 28, P29 = 1 << 29;
+    const auto pen = [](int32_t width, std::function<void(COLORREF)> draw) {
+        return [width, draw](COLORREF c) {
+            SetPenWidth(width);
+            draw(c);
+            SetPenWidth(0);
+        };
+    };
+    const auto all = [](COLORREF c) { DrawBox(-1, -1, 400, 500, DRAW_OUTLINE | DRAW_FILL, c); };
+    const auto none = [](COLORREF) {};
+    const std::vector<ExtremeCase> cases = {
+        { "row from end to end of the range", [](COLORREF c) { DrawLine(MIN, 0, MAX, 0, c); },
+            [](COLORREF c) { DrawLine(-10, 0, 400, 0, c); } },
+        { "shallow line through the origin", [](COLORREF c) { DrawLine(-3 * P29, -P29, 3 * P29, P29, c); },
+            [](COLORREF c) { DrawLine(-300, -100, 1200, 400, c); } },
+        { "slope 2/5", [](COLORREF c) { DrawLine(5 * P28, 2 * P28, -5 * P28, -2 * P28, c); },
+            [](COLORREF c) { DrawLine(2000, 800, -500, -200, c); } },
+        { "steep line", [](COLORREF c) { DrawLine(-P29, -3 * P29, P29, 3 * P29, c); },
+            [](COLORREF c) { DrawLine(-200, -600, 200, 600, c); } },
+        { "diagonal of the whole range", [](COLORREF c) { DrawLine(MIN, MIN, MAX, MAX, c); },
+            [](COLORREF c) { DrawLine(-5, -5, 500, 500, c); } },
+        { "line from inside to the far corner", [](COLORREF c) { DrawLine(10, 10, MAX, MAX, c); },
+            [](COLORREF c) { DrawLine(10, 10, 500, 500, c); } },
+        { "line wholly beyond the range's edge", [](COLORREF c) { DrawLine(MAX, MIN, MAX, MAX, c); }, none },
+        { "pixels at the range's ends",
+            [](COLORREF c) {
+                DrawPixel(MIN, MIN, c);
+                DrawPixel(MAX, 0, c);
+                DrawPixel(0, MAX, c);
+            },
+            none },
+        { "ring as wide as the range", [](COLORREF c) { DrawBox(MIN, 10, MAX, 20, DRAW_OUTLINE, c); },
+            [](COLORREF c) { DrawBox(-10, 10, 400, 20, DRAW_OUTLINE, c); } },
+        { "reversed fill over the whole range", [](COLORREF c) { DrawBox(MAX, MAX, MIN, MIN, DRAW_FILL, c); }, all },
+        { "reversed small box", [](COLORREF c) { DrawBox(20, 30, 10, 10, DRAW_OUTLINE | DRAW_FILL, c); },
+            [](COLORREF c) { DrawBox(10, 10, 20, 30, DRAW_OUTLINE | DRAW_FILL, c); } },
+        { "hollow ring around the range", [](COLORREF c) { DrawBox(MIN, MIN, MAX, MAX, DRAW_OUTLINE, c); }, none },
+        { "wide ring far outside the Surface",
+            pen(1000, [](COLORREF c) { DrawBox(-P28, 50, 100, P28, DRAW_OUTLINE, c); }),
+            pen(1000, [](COLORREF c) { DrawBox(-2000, 50, 100, 3000, DRAW_OUTLINE, c); }) },
+        { "negative pen width draws as its magnitude", pen(-5, [](COLORREF c) { DrawLine(50, 60, 250, 90, c); }),
+            pen(5, [](COLORREF c) { DrawLine(50, 60, 250, 90, c); }) },
+        { "the most negative pen width", pen(MIN, [](COLORREF c) { DrawLine(100, 100, 101, 100, c); }), all },
+        { "the widest pen", pen(MAX, [](COLORREF c) { DrawLine(MIN, MIN, MIN, MIN + 1, c); }), none },
+        { "the widest pen near the Surface", pen(MAX, [](COLORREF c) { DrawLine(-(1 << 29), 0, -(1 << 29), 1, c); }),
+            all },
+        { "wide pen too far away", pen(1 << 24, [](COLORREF c) { DrawLine(MIN, -P28, MAX, -P28, c); }), none },
+        { "ring with a pen wider than the range",
+            pen(MAX, [](COLORREF c) { DrawBox(10, 10, 20, 20, DRAW_OUTLINE, c); }), all },
+        { "filled ellipse over the whole range",
+            [](COLORREF c) { DrawEllipse(MIN, MIN, MAX, MAX, DRAW_OUTLINE | DRAW_FILL, c); }, all },
+        { "ellipse outline around the whole range",
+            [](COLORREF c) { DrawEllipse(MIN, MIN, MAX, MAX, DRAW_OUTLINE, c); }, none },
+        { "flat ellipse across the range",
+            [](COLORREF c) { DrawEllipse(MIN, 100, MAX, 110, DRAW_OUTLINE | DRAW_FILL, c); },
+            [](COLORREF c) { DrawBox(-10, 100, 400, 110, DRAW_OUTLINE | DRAW_FILL, c); } },
+        { "ellipse drawn with a pen GDI would take minutes on",
+            pen(1 << 20, [](COLORREF c) { DrawEllipse(0, 0, 100, 100, DRAW_OUTLINE, c); }), all },
+        { "large ellipse far away", [](COLORREF c) { DrawEllipse(1 << 30, 0, MAX, MAX, DRAW_FILL, c); }, none },
+    };
+    for (const ExtremeCase& test : cases) {
+        FillSurface(CELL_EMPTY);
+        const DWORD start = GetTickCount();
+        test.extreme(PaletteColor(CELL_WALL));
+        const DWORD took = GetTickCount() - start;
+        const CellSet got = CellsHolding(CELL_WALL);
+        FillSurface(CELL_EMPTY);
+        test.plain(PaletteColor(CELL_WALL));
+        const CellSet want = CellsHolding(CELL_WALL);
+        EXPECT_EQ(got, want) << test.name << ":" << Difference(got, want);
+        std::printf("%-52s %4lu ms, %zu cells\n", test.name, static_cast<unsigned long>(took), got.size());
+    }
 }
 
 } // namespace
