@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <windows.h>
 
-// Style bits of DrawBox and DrawEllipse; other bits are ignored.
-inline constexpr int32_t DRAW_OUTLINE = 1;
-inline constexpr int32_t DRAW_FILL = 2;
+#include "draw/draw_bounds.h" // DRAW_OUTLINE, DRAW_FILL
 
 extern int32_t MirrorToWindow; // non-zero: also draw on WindowDC, before SurfaceDC
 extern int32_t PenWidth; // width of the pens made from now on; 0 and 1: one cell
