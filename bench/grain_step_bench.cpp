@@ -21,8 +21,8 @@ static void BM_StepGrainsFullScene(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_grain"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_grain"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StepGrainsFullScene)->Arg(12000)->Unit(benchmark::kMicrosecond);
 

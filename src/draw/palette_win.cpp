@@ -14,7 +14,7 @@ HPALETTE AppPalette = nullptr;
 namespace {
 constexpr WORD PALETTE_VERSION = 0x300;
 constexpr size_t BUILDER_BYTES = 4 + PALETTE_MAX_ENTRIES * sizeof(PALETTEENTRY); // 1032
-constexpr size_t TABLE_BYTES = PALETTE_MAX_ENTRIES * sizeof(RGBQUAD);           // 1024
+constexpr size_t TABLE_BYTES = PALETTE_MAX_ENTRIES * sizeof(RGBQUAD); // 1024
 } // namespace
 
 void BeginPalette()

@@ -11,7 +11,7 @@ inline constexpr int32_t DRAW_OUTLINE = 1;
 inline constexpr int32_t DRAW_FILL = 2;
 
 extern int32_t MirrorToWindow; // non-zero: also draw on WindowDC, before SurfaceDC
-extern int32_t PenWidth;       // width of the pens made from now on; 0 and 1: one cell
+extern int32_t PenWidth; // width of the pens made from now on; 0 and 1: one cell
 
 void SetMirrorToWindow(int32_t on);
 void SetPenWidth(int32_t width);

@@ -7,7 +7,7 @@
 
 extern HINSTANCE AppInstance;
 extern HWND MainWindow;
-extern HDC WindowDC;  // the window's own DC (CS_OWNDC), never released
+extern HDC WindowDC; // the window's own DC (CS_OWNDC), never released
 extern HDC SurfaceDC; // the WinG DC that holds the Surface bitmap
 extern HBITMAP SurfaceBitmap;
 extern HBITMAP ReplacedBitmap; // what SurfaceDC held before the Surface bitmap

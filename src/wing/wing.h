@@ -22,5 +22,4 @@ HBITMAP WinGCreateBitmap(HDC dc, const BITMAPINFO* header, void** bits);
 UINT WinGSetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 
 // Copies a rectangle one to one, without stretching.
-BOOL WinGBitBlt(HDC dest, int xDest, int yDest, int width, int height, HDC source, int xSource,
-                int ySource);
+BOOL WinGBitBlt(HDC dest, int xDest, int yDest, int width, int height, HDC source, int xSource, int ySource);

@@ -35,8 +35,7 @@ UINT WinGSetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours
     return SetDIBColorTable(dc, start, count, colours);
 }
 
-BOOL WinGBitBlt(HDC dest, int xDest, int yDest, int width, int height, HDC source, int xSource,
-                int ySource)
+BOOL WinGBitBlt(HDC dest, int xDest, int yDest, int width, int height, HDC source, int xSource, int ySource)
 {
     return BitBlt(dest, xDest, yDest, width, height, source, xSource, ySource, SRCCOPY);
 }

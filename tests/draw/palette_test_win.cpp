@@ -33,8 +33,8 @@ TEST_F(Palette, TheApplicationsFourColours)
         AddPaletteColor(c);
     ASSERT_NE(PaletteBuilder, nullptr);
     EXPECT_EQ(PaletteBuilder->palVersion, 0x300);
-    constexpr std::array<PALETTEENTRY, 4> builder = {
-        {{0, 0, 0, PC_NOCOLLAPSE}, {0, 255, 0, PC_NOCOLLAPSE}, {0, 255, 255, PC_NOCOLLAPSE}, {0, 160, 255, PC_NOCOLLAPSE}}};
+    constexpr std::array<PALETTEENTRY, 4> builder = {{{0, 0, 0, PC_NOCOLLAPSE}, {0, 255, 0, PC_NOCOLLAPSE},
+        {0, 255, 255, PC_NOCOLLAPSE}, {0, 160, 255, PC_NOCOLLAPSE}}};
     for (int i = 0; i < 4; ++i) {
         const PALETTEENTRY& e = PaletteBuilder->palPalEntry[i];
         EXPECT_EQ(e.peRed, builder[i].peRed);
@@ -47,7 +47,8 @@ TEST_F(Palette, TheApplicationsFourColours)
     EXPECT_EQ(PaletteEntryCount, 4);
     EXPECT_NE(AppPalette, nullptr);
 
-    constexpr std::array<RGBQUAD, 4> table = {{{0, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 0, 0}, {255, 160, 0, 0}}};
+    constexpr std::array<RGBQUAD, 4> table = {
+        {{0, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 0, 0}, {255, 160, 0, 0}}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(ColorTable[i].rgbBlue, table[i].rgbBlue);
         EXPECT_EQ(ColorTable[i].rgbGreen, table[i].rgbGreen);

@@ -48,8 +48,8 @@ struct World {
 TEST(NextRandom, FirstTenDrawsFromTheFixedStart)
 {
     RandomState = RANDOM_START;
-    constexpr std::array<uint16_t, 10> expected = {131,   393,   1049,  2755,  7217,
-                                                   18897, 49475, 63993, 11433, 35843};
+    constexpr std::array<uint16_t, 10> expected = {
+        131, 393, 1049, 2755, 7217, 18897, 49475, 63993, 11433, 35843};
     for (uint16_t value : expected)
         EXPECT_EQ(NextRandom(), value);
     EXPECT_EQ(RandomState.value, 35843);
@@ -65,7 +65,7 @@ struct OneGrainCase {
     GrainRandom randomAfter;
 };
 
-class OneGrain : public testing::TestWithParam<OneGrainCase> {};
+class OneGrain : public testing::TestWithParam<OneGrainCase> { };
 
 TEST_P(OneGrain, MovesByTheRules)
 {
@@ -94,10 +94,8 @@ TEST_P(OneGrain, MovesByTheRules)
 
 const GrainRandom kNoDraw = RANDOM_START;
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, OneGrain,
-    testing::Values(
-        OneGrainCase{"FallsIntoFreeSpace", {100, 200}, {}, {100, 201}, kNoDraw},
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, OneGrain,
+    testing::Values(OneGrainCase{"FallsIntoFreeSpace", {100, 200}, {}, {100, 201}, kNoDraw},
         OneGrainCase{"RollsRightOnTheFloor", {100, 400}, {}, {101, 400}, kNoDraw},
         OneGrainCase{"RollsIntoTheLift", {327, 400}, {}, {328, 400}, kNoDraw},
         OneGrainCase{"RisesInTheLift", {328, 400}, {}, {328, 399}, kNoDraw},
@@ -105,27 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         OneGrainCase{"DropsDownRightOnTheFloor", {100, 399}, {{100, 400}}, {101, 400}, kNoDraw},
         OneGrainCase{"OnAWallBothSidesFreeGoesLeft", {100, 200}, {{100, 201}}, {99, 200}, {131, 261}},
         OneGrainCase{"AboveAPileBothDiagonalsFreeFalls", {100, 199}, {{100, 201}}, {100, 200}, {131, 261}},
-        OneGrainCase{"AboveAPileSlidesToTheFreeDiagonal",
-                     {100, 199},
-                     {{100, 201}, {99, 200}},
-                     {101, 200},
-                     {131, 261}},
-        OneGrainCase{"BoxedOnThreeSidesRisesOnTwoLowDraws",
-                     {100, 200},
-                     {{99, 200}, {101, 200}, {100, 201}},
-                     {100, 199},
-                     {393, 655}},
-        OneGrainCase{"OneSideFreeBehindBlockedTakesTheFreeSide",
-                     {100, 200},
-                     {{99, 200}, {100, 201}, {100, 199}},
-                     {101, 200},
-                     kNoDraw},
-        OneGrainCase{"OneSideFreeBehindFreeLowDrawRises", {100, 200}, {{99, 200}, {100, 201}}, {100, 199}, {131, 261}},
-        OneGrainCase{"BoxedOnAllSidesStays",
-                     {100, 200},
-                     {{99, 200}, {101, 200}, {100, 201}, {100, 199}},
-                     {100, 200},
-                     kNoDraw}),
+        OneGrainCase{
+            "AboveAPileSlidesToTheFreeDiagonal", {100, 199}, {{100, 201}, {99, 200}}, {101, 200}, {131, 261}},
+        OneGrainCase{"BoxedOnThreeSidesRisesOnTwoLowDraws", {100, 200}, {{99, 200}, {101, 200}, {100, 201}},
+            {100, 199}, {393, 655}},
+        OneGrainCase{"OneSideFreeBehindBlockedTakesTheFreeSide", {100, 200},
+            {{99, 200}, {100, 201}, {100, 199}}, {101, 200}, kNoDraw},
+        OneGrainCase{
+            "OneSideFreeBehindFreeLowDrawRises", {100, 200}, {{99, 200}, {100, 201}}, {100, 199}, {131, 261}},
+        OneGrainCase{"BoxedOnAllSidesStays", {100, 200}, {{99, 200}, {101, 200}, {100, 201}, {100, 199}},
+            {100, 200}, kNoDraw}),
     [](const testing::TestParamInfo<OneGrainCase>& info) { return info.param.name; });
 
 TEST(StepGrains, ShadeFollowsTheListPosition)

@@ -36,11 +36,11 @@ inline uint16_t Build(uint8_t* cells, uint32_t* grains)
 {
     for (int i = 0; i < SURFACE_CELLS; ++i)
         cells[i] = CELL_EMPTY;
-    Ring(cells, 0, 2, 312, 60, CELL_WALL);      // reservoir
-    Line(cells, 329, 1, 336, 6, CELL_WALL);     // deflector
-    Line(cells, 311, 2, 311, 18, CELL_EMPTY);   // inlet
-    Line(cells, 311, 18, 327, 10, CELL_WALL);   // chute
-    Line(cells, 327, 10, 327, 396, CELL_WALL);  // lift wall
+    Ring(cells, 0, 2, 312, 60, CELL_WALL); // reservoir
+    Line(cells, 329, 1, 336, 6, CELL_WALL); // deflector
+    Line(cells, 311, 2, 311, 18, CELL_EMPTY); // inlet
+    Line(cells, 311, 18, 327, 10, CELL_WALL); // chute
+    Line(cells, 327, 10, 327, 396, CELL_WALL); // lift wall
     uint16_t n = 0;
     for (int x = 1; x <= 310; ++x)
         for (int y = 10; y <= 58; ++y) {

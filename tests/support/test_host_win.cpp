@@ -17,8 +17,8 @@ void OpenTestHost()
         windowClass.hInstance = AppInstance;
         windowClass.lpszClassName = "KORVEL_TEST_HOST";
         RegisterClassA(&windowClass);
-        MainWindow = CreateWindowExA(0, "KORVEL_TEST_HOST", "test", WS_OVERLAPPED, 0, 0, 336, 402,
-                                     nullptr, nullptr, AppInstance, nullptr);
+        MainWindow = CreateWindowExA(0, "KORVEL_TEST_HOST", "test", WS_OVERLAPPED, 0, 0, 336, 402, nullptr,
+            nullptr, AppInstance, nullptr);
         WindowDC = GetDC(MainWindow);
         CreateSurface();
         return;
