@@ -36,9 +36,9 @@ std::string MakeScript(const char* only)
             script += "PENWIDTH " + std::to_string(Random(4)) + "\n";
         const int32_t x = Random(336), y = Random(402);
         const int32_t word = Random(5);
-        script += std::string(only != nullptr ? only : words[word]) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
-                  std::to_string(x + Random(80) - 20) + " " + std::to_string(y + Random(80) - 20) + " " +
-                  std::to_string(Random(4)) + "\n";
+        script += std::string(only != nullptr ? only : words[word]) + " " + std::to_string(x) + " " +
+            std::to_string(y) + " " + std::to_string(x + Random(80) - 20) + " " +
+            std::to_string(y + Random(80) - 20) + " " + std::to_string(Random(4)) + "\n";
     }
     return script;
 }
@@ -93,9 +93,10 @@ int main(int argc, char** argv)
     QueryPerformanceCounter(&to);
 
     std::printf("%s: ", argc > 1 ? argv[1] : "mixed");
-    std::printf("script of %d drawing lines (%zu bytes): LoadSceneScript best %.3f s, mean %.3f s over %d runs; "
-                "reading and parsing alone %.3f s (%d lines)\n",
-                kLines, script.size(), best, total / kRuns, kRuns, Seconds(from, to, frequency), parsed);
+    std::printf(
+        "script of %d drawing lines (%zu bytes): LoadSceneScript best %.3f s, mean %.3f s over %d runs; "
+        "reading and parsing alone %.3f s (%d lines)\n",
+        kLines, script.size(), best, total / kRuns, kRuns, Seconds(from, to, frequency), parsed);
     DeleteFileA("init.txt");
     SetCurrentDirectoryA(temp.data());
     RemoveDirectoryA(directory.c_str());

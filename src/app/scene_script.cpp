@@ -7,7 +7,8 @@
 namespace {
 
 // The command words, in code order from 1.
-constexpr std::array<const char*, 6> SCRIPT_WORDS = {"PENWIDTH", "LINE", "BOX", "FILLBOX", "ELLIPSE", "FILLELLIPSE"};
+constexpr std::array<const char*, 6> SCRIPT_WORDS = {
+    "PENWIDTH", "LINE", "BOX", "FILLBOX", "ELLIPSE", "FILLELLIPSE"};
 
 // Bytes at or below this end a field; below it they end the line.
 constexpr unsigned char BLANK = 0x20;

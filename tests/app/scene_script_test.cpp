@@ -110,10 +110,18 @@ TEST(ParseScriptLine, ARecordOverwritesOnlyItsOwnFields)
 TEST(LookupScriptWord, CodesInTableOrder)
 {
     const std::vector<std::pair<const char*, int32_t>> cases = {
-        {"PENWIDTH", SCRIPT_PENWIDTH}, {"LINE", SCRIPT_LINE}, {"BOX", SCRIPT_BOX},
-        {"FILLBOX", SCRIPT_FILLBOX}, {"ELLIPSE", SCRIPT_ELLIPSE}, {"FILLELLIPSE", SCRIPT_FILLELLIPSE},
-        {"", SCRIPT_NONE}, {"line", SCRIPT_NONE}, {"LIN", SCRIPT_NONE}, {"LINES", SCRIPT_NONE},
-        {"FILL", SCRIPT_NONE}, {"BOX ", SCRIPT_NONE},
+        {"PENWIDTH", SCRIPT_PENWIDTH},
+        {"LINE", SCRIPT_LINE},
+        {"BOX", SCRIPT_BOX},
+        {"FILLBOX", SCRIPT_FILLBOX},
+        {"ELLIPSE", SCRIPT_ELLIPSE},
+        {"FILLELLIPSE", SCRIPT_FILLELLIPSE},
+        {"", SCRIPT_NONE},
+        {"line", SCRIPT_NONE},
+        {"LIN", SCRIPT_NONE},
+        {"LINES", SCRIPT_NONE},
+        {"FILL", SCRIPT_NONE},
+        {"BOX ", SCRIPT_NONE},
     };
     for (const auto& [token, code] : cases)
         EXPECT_EQ(LookupScriptWord(token), code) << '"' << token << '"';

@@ -95,8 +95,8 @@ std::string Difference(const Cells& a, const Cells& b)
     std::string first;
     for (int i = 0; i < SURFACE_CELLS; ++i)
         if (a[i] != b[i] && count++ == 0)
-            first = "(" + std::to_string(i % SURFACE_WIDTH) + ", " + std::to_string(i / SURFACE_WIDTH) + ") " +
-                    std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            first = "(" + std::to_string(i % SURFACE_WIDTH) + ", " + std::to_string(i / SURFACE_WIDTH) +
+                ") " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
     return count == 0 ? "" : std::to_string(count) + " cells differ, first " + first;
 }
 
@@ -124,7 +124,8 @@ void ExpectScriptDraws(const ScriptCase& c, const std::string& label)
     if (c.expected != nullptr) {
         c.expected();
         SetPenWidth(0);
-        EXPECT_NE(Difference(Snapshot(), Cells(SURFACE_CELLS, kBackground)), "") << "expected figure is empty";
+        EXPECT_NE(Difference(Snapshot(), Cells(SURFACE_CELLS, kBackground)), "")
+            << "expected figure is empty";
     }
     EXPECT_EQ(Difference(scripted, Snapshot()), "");
 }
@@ -182,49 +183,56 @@ TEST_F(SceneScript, FileCasesToldInWords)
     const std::vector<std::pair<const char*, ScriptCase>> cases = {
         {"15-digit colour", {"LINE 0 100 50 100 000000000000001\n", nullptr}},
         {"14-digit colour",
-         {"LINE 0 100 50 100 00000000000001\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+            {"LINE 0 100 50 100 00000000000001\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
         {"trailing blank after the width",
-         {"PENWIDTH 3 \nLINE 0 100 50 100 1\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+            {"PENWIDTH 3 \nLINE 0 100 50 100 1\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
         {"tab after the word", {"LINE\t0 100 50 100 1\n", nullptr}},
         {"empty lines and a leading tab", {"\n\n\tLINE 0 100 50 100 1\n\n", nullptr}},
         {"empty file", {"", nullptr}},
         {"last line without a line feed",
-         {"BOX 10 10 20 20 1\nLINE 0 100 50 100 3", [] {
-              DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1));
-              DrawLine(0, 100, 50, 100, PaletteColor(3));
-          }}},
+            {"BOX 10 10 20 20 1\nLINE 0 100 50 100 3",
+                [] {
+                    DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1));
+                    DrawLine(0, 100, 50, 100, PaletteColor(3));
+                }}},
         {"last line with a line feed",
-         {"BOX 10 10 20 20 1\nLINE 0 100 50 100 3\n", [] {
-              DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1));
-              DrawLine(0, 100, 50, 100, PaletteColor(3));
-          }}},
+            {"BOX 10 10 20 20 1\nLINE 0 100 50 100 3\n",
+                [] {
+                    DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1));
+                    DrawLine(0, 100, 50, 100, PaletteColor(3));
+                }}},
         {"300-byte line run as two lines",
-         {first254 + rest46 + "\n", [] {
-              DrawLine(0, 100, 50, 100, PaletteColor(1));
-              DrawBox(10, 10, 20, 20, DRAW_FILL, PaletteColor(3));
-          }}},
+            {first254 + rest46 + "\n",
+                [] {
+                    DrawLine(0, 100, 50, 100, PaletteColor(1));
+                    DrawBox(10, 10, 20, 20, DRAW_FILL, PaletteColor(3));
+                }}},
         {"Ctrl-Z ends the script",
-         {"LINE 0 100 50 100 1\n\x1A\nBOX 10 10 20 20 1\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+            {"LINE 0 100 50 100 1\n\x1A\nBOX 10 10 20 20 1\n",
+                [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
         {"Ctrl-Z inside a line",
-         {"LINE 0 100 50 100 1 \x1A\nBOX 10 10 20 20 1\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+            {"LINE 0 100 50 100 1 \x1A\nBOX 10 10 20 20 1\n",
+                [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
         {"lines ending in carriage return and line feed",
-         {"PENWIDTH 3\r\nLINE 0 100 50 100 1\r\n", [] {
-              SetPenWidth(3);
-              DrawLine(0, 100, 50, 100, PaletteColor(1));
-          }}},
+            {"PENWIDTH 3\r\nLINE 0 100 50 100 1\r\n",
+                [] {
+                    SetPenWidth(3);
+                    DrawLine(0, 100, 50, 100, PaletteColor(1));
+                }}},
         {"a width stays in force for the lines after it",
-         {"PENWIDTH 4\nLINE 0 100 50 100 1\nELLIPSE 100 100 140 130 0\n", [] {
-              SetPenWidth(4);
-              DrawLine(0, 100, 50, 100, PaletteColor(1));
-              DrawEllipse(100, 100, 140, 130, DRAW_OUTLINE, PaletteColor(0));
-          }}},
+            {"PENWIDTH 4\nLINE 0 100 50 100 1\nELLIPSE 100 100 140 130 0\n",
+                [] {
+                    SetPenWidth(4);
+                    DrawLine(0, 100, 50, 100, PaletteColor(1));
+                    DrawEllipse(100, 100, 140, 130, DRAW_OUTLINE, PaletteColor(0));
+                }}},
         {"a short line after a long one does not reuse its colour",
-         {"LINE 0 100 50 100 1\nLINE 0 120 50 120\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+            {"LINE 0 100 50 100 1\nLINE 0 120 50 120\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
         {"colours outside 0..3 skip the line",
-         {"LINE 0 100 50 100 4\nLINE 0 110 50 110 -1\nBOX 10 10 20 20 2147483647\n"
-          "FILLBOX 10 10 20 20 99999999999999\nELLIPSE 1 1 9 9 -99999999999999\nFILLELLIPSE 1 1 9 9 256\n"
-          "LINE 0 120 50 120 0\n",
-          [] { DrawLine(0, 120, 50, 120, PaletteColor(0)); }}},
+            {"LINE 0 100 50 100 4\nLINE 0 110 50 110 -1\nBOX 10 10 20 20 2147483647\n"
+             "FILLBOX 10 10 20 20 99999999999999\nELLIPSE 1 1 9 9 -99999999999999\nFILLELLIPSE 1 1 9 9 256\n"
+             "LINE 0 120 50 120 0\n",
+                [] { DrawLine(0, 120, 50, 120, PaletteColor(0)); }}},
     };
     for (const auto& [label, c] : cases)
         ExpectScriptDraws(c, label);
@@ -262,7 +270,7 @@ TEST_F(SceneScript, EachCommandDrawsItsFigureInItsColour)
     for (uint8_t colour : {CELL_EMPTY, CELL_WALL, CELL_GRAIN_DARK}) {
         const std::string k = std::to_string(colour);
         WriteScript("LINE 10 5 30 5 " + k + "\nBOX 10 10 20 20 " + k + "\nFILLBOX 30 10 40 20 " + k +
-                    "\nELLIPSE 50 10 80 40 " + k + "\nFILLELLIPSE 90 10 120 40 " + k + "\n");
+            "\nELLIPSE 50 10 80 40 " + k + "\nFILLELLIPSE 90 10 120 40 " + k + "\n");
         FillSurface(kBackground);
         ASSERT_EQ(LoadSceneScript(), 1);
         SCOPED_TRACE("colour " + k);
@@ -397,7 +405,8 @@ TEST_F(SceneScript, ExtremeValuesReachTheDrawingCallsSafely)
         "PENWIDTH -2147483648\nLINE 0 100 50 100 1\nBOX 10 10 20 20 1\n",
         "PENWIDTH 99999999999999\nLINE 0 100 50 100 1\nBOX 10 10 20 20 1\nELLIPSE 10 10 40 40 1\n",
         "PENWIDTH 100000\nLINE 0 100 50 100 1\n",
-        "BOX 300 300 10 10 1\nFILLBOX 300 300 10 10 1\nELLIPSE 300 300 10 10 1\nFILLELLIPSE 300 300 10 10 1\n",
+        "BOX 300 300 10 10 1\nFILLBOX 300 300 10 10 1\nELLIPSE 300 300 10 10 1\nFILLELLIPSE 300 300 10 10 "
+        "1\n",
         "LINE -99999999999999 5 99999999999999 6 1\nLINE 2147483647 2147483647 -2147483648 -2147483648 1\n",
         "FILLBOX -2147483648 -2147483648 2147483647 2147483647 3\n",
         "FILLELLIPSE -2147483648 -2147483648 2147483647 2147483647 1\n",
@@ -429,8 +438,12 @@ TEST_F(SceneScript, ExtremeValuesReachTheDrawingCallsSafely)
 TEST_F(SceneScript, PenWidthAndEllipseLimits)
 {
     const std::vector<std::pair<const char*, int32_t>> widths = {
-        {"PENWIDTH 1024", 1024},   {"PENWIDTH 1025", 1024},         {"PENWIDTH 99999999999999", 1024},
-        {"PENWIDTH -1024", -1024}, {"PENWIDTH -2147483648", -1024}, {"PENWIDTH -7", -7},
+        {"PENWIDTH 1024", 1024},
+        {"PENWIDTH 1025", 1024},
+        {"PENWIDTH 99999999999999", 1024},
+        {"PENWIDTH -1024", -1024},
+        {"PENWIDTH -2147483648", -1024},
+        {"PENWIDTH -7", -7},
     };
     for (const auto& [text, width] : widths) {
         ScriptLine line = {};
@@ -443,14 +456,16 @@ TEST_F(SceneScript, PenWidthAndEllipseLimits)
     // skipped; its top arc would pass through the Surface's middle.
     const std::vector<std::pair<const char*, ScriptCase>> cases = {
         {"ellipse 65536 wide",
-         {"ELLIPSE -32600 100 32936 300 1\n", [] { DrawEllipse(-32600, 100, 32936, 300, DRAW_OUTLINE, PaletteColor(1)); }}},
+            {"ELLIPSE -32600 100 32936 300 1\n",
+                [] { DrawEllipse(-32600, 100, 32936, 300, DRAW_OUTLINE, PaletteColor(1)); }}},
         {"ellipse 65536 high, reversed",
-         {"FILLELLIPSE 300 32868 100 -32668 3\n",
-          [] { DrawEllipse(300, 32868, 100, -32668, DRAW_FILL, PaletteColor(3)); }}},
+            {"FILLELLIPSE 300 32868 100 -32668 3\n",
+                [] { DrawEllipse(300, 32868, 100, -32668, DRAW_FILL, PaletteColor(3)); }}},
         {"ellipse 65537 wide", {"ELLIPSE -32600 100 32937 300 1\n", nullptr}},
         {"ellipse 65537 high", {"FILLELLIPSE 100 -32668 300 32869 1\n", nullptr}},
         {"box of any size",
-         {"BOX -2000000 100 2000000 200 1\n", [] { DrawBox(-2000000, 100, 2000000, 200, DRAW_OUTLINE, PaletteColor(1)); }}},
+            {"BOX -2000000 100 2000000 200 1\n",
+                [] { DrawBox(-2000000, 100, 2000000, 200, DRAW_OUTLINE, PaletteColor(1)); }}},
     };
     for (const auto& [label, c] : cases)
         ExpectScriptDraws(c, label);
@@ -465,8 +480,8 @@ TEST_F(SceneScript, BinaryJunkIsReadToTheEnd)
         state = state * 1103515245u + 12345u;
         return state >> 16;
     };
-    const std::array<const char*, 8> words = {"LINE ", "BOX ", "FILLBOX ", "ELLIPSE ", "FILLELLIPSE ", "PENWIDTH ",
-                                              "\n", " 1 "};
+    const std::array<const char*, 8> words = {
+        "LINE ", "BOX ", "FILLBOX ", "ELLIPSE ", "FILLELLIPSE ", "PENWIDTH ", "\n", " 1 "};
     std::string junk;
     while (junk.size() < 200000) {
         const uint32_t r = next();
