@@ -1,0 +1,54 @@
+// The scene script "init.txt": a text file of drawing commands, one a line,
+// read once at start-up to add walls and shapes to the scene. Reading and
+// parsing are platform-free; running a command draws through the primitives.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+// The command code, then up to seven numbers.
+inline constexpr int SCRIPT_FIELDS_MAX = 8;
+// A piece read from the file: at most 254 bytes of text and its zero.
+inline constexpr int SCRIPT_LINE_BYTES = 256;
+inline constexpr int SCRIPT_PIECE_MAX = 254;
+// Up to 14 bytes of a field and its zero; a field of 15 bytes voids its line.
+inline constexpr int SCRIPT_TOKEN_BYTES = 15;
+
+// Command codes: a word's position in the word table, from 1; 0 is no command.
+inline constexpr int32_t SCRIPT_NONE = 0;
+inline constexpr int32_t SCRIPT_PENWIDTH = 1;
+inline constexpr int32_t SCRIPT_LINE = 2;
+inline constexpr int32_t SCRIPT_BOX = 3;
+inline constexpr int32_t SCRIPT_FILLBOX = 4;
+inline constexpr int32_t SCRIPT_ELLIPSE = 5;
+inline constexpr int32_t SCRIPT_FILLELLIPSE = 6;
+
+// One parsed line. A parse overwrites only the fields its line supplies, so
+// a command reads no further than its field count.
+struct ScriptLine {
+    std::array<int32_t, SCRIPT_FIELDS_MAX> field; // field[0] is the command code
+};
+
+using ScriptPiece = std::array<char, SCRIPT_LINE_BYTES>;
+
+// Reads the next piece of a file opened "r": up to and including a line feed,
+// at most SCRIPT_PIECE_MAX bytes, zero-terminated. False at the end of the
+// file or on a read error.
+bool ReadScriptPiece(std::FILE* file, ScriptPiece& piece);
+
+// Parses one zero-terminated line. Returns the number of fields stored, the
+// command word included (1 to 8), or 0 when the line is to be ignored.
+// Number fields that do not fit 32 bits saturate at INT32_MIN or INT32_MAX.
+int32_t ParseScriptLine(const char* text, ScriptLine& line);
+
+// The code of an upper-case command word; 0 for any other word.
+int32_t LookupScriptWord(const char* token);
+
+// Runs "init.txt" from the current directory, then sets the pen width back
+// to 0. Returns 1 if the file could be opened, 0 if not (nothing changes).
+int32_t LoadSceneScript();
+
+// Executes one parsed line with its field count. A line whose count its
+// command does not accept, or whose colour is outside 0..3, does nothing.
+void RunScriptCommand(const ScriptLine& line, int32_t count);

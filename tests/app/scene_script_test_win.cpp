@@ -1,0 +1,505 @@
+// The scene script run for real: "init.txt" written into a scratch current
+// directory, read through the run time's text mode, drawn through GDI into
+// the WinG Surface.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/scene_script.h"
+#include "draw/palette.h"
+#include "draw/primitives.h"
+#include "host/host_state.h"
+#include "sim/world.h"
+#include "support/test_host_win.h"
+
+namespace {
+
+constexpr std::array<COLORREF, 4> kAppColours = {0x000000, 0x00FF00, 0xFFFF00, 0xFFA000};
+// The Surface starts each case full of this, so any figure of colours 0, 1
+// or 3 shows.
+constexpr uint8_t kBackground = CELL_GRAIN;
+
+using Cells = std::vector<uint8_t>;
+
+class SceneScript : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::array<char, MAX_PATH> temp = {};
+        GetTempPathA(static_cast<DWORD>(temp.size()), temp.data());
+        Directory = std::string(temp.data()) + "korvel_script_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(Directory.c_str(), nullptr);
+        ASSERT_TRUE(SetCurrentDirectoryA(Directory.c_str()));
+    }
+    static void TearDownTestSuite()
+    {
+        DeleteFileA("init.txt");
+        std::array<char, MAX_PATH> temp = {};
+        GetTempPathA(static_cast<DWORD>(temp.size()), temp.data());
+        SetCurrentDirectoryA(temp.data());
+        RemoveDirectoryA(Directory.c_str());
+    }
+    void SetUp() override
+    {
+        OpenTestHost();
+        if (PaletteEntryCount == 0) {
+            BeginPalette();
+            for (COLORREF c : kAppColours)
+                AddPaletteColor(c);
+            EndPalette();
+        }
+        SetMirrorToWindow(0);
+        SetPenWidth(0);
+        FillSurface(kBackground);
+        DeleteFileA("init.txt");
+    }
+    void TearDown() override { SetPenWidth(0); }
+
+    static void FillSurface(uint8_t value)
+    {
+        GdiFlush();
+        std::memset(Surface, value, SURFACE_CELLS);
+    }
+
+    static inline std::string Directory;
+};
+
+void WriteScript(const std::string& bytes)
+{
+    std::FILE* file = std::fopen("init.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+}
+
+Cells Snapshot()
+{
+    GdiFlush();
+    return Cells(Surface, Surface + SURFACE_CELLS);
+}
+
+uint8_t At(int x, int y)
+{
+    GdiFlush();
+    return Surface[CellIndex(x, y)];
+}
+
+// Where two pictures differ, as a message: the count and the first cell.
+std::string Difference(const Cells& a, const Cells& b)
+{
+    int count = 0;
+    std::string first;
+    for (int i = 0; i < SURFACE_CELLS; ++i)
+        if (a[i] != b[i] && count++ == 0)
+            first = "(" + std::to_string(i % SURFACE_WIDTH) + ", " + std::to_string(i / SURFACE_WIDTH) +
+                ") " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+    return count == 0 ? "" : std::to_string(count) + " cells differ, first " + first;
+}
+
+// The calls that a script should amount to, made directly; null for none.
+using Drawing = void (*)();
+
+struct ScriptCase {
+    std::string bytes;
+    Drawing expected;
+};
+
+// Runs the script into the background, then the expected calls into a fresh
+// background, and compares the two pictures.
+void ExpectScriptDraws(const ScriptCase& c, const std::string& label)
+{
+    SCOPED_TRACE(label);
+    WriteScript(c.bytes);
+    SetPenWidth(0);
+    std::memset(Surface, kBackground, SURFACE_CELLS);
+    EXPECT_EQ(LoadSceneScript(), 1);
+    EXPECT_EQ(PenWidth, 0) << "the loader puts the pen width back";
+    const Cells scripted = Snapshot();
+
+    std::memset(Surface, kBackground, SURFACE_CELLS);
+    if (c.expected != nullptr) {
+        c.expected();
+        SetPenWidth(0);
+        EXPECT_NE(Difference(Snapshot(), Cells(SURFACE_CELLS, kBackground)), "")
+            << "expected figure is empty";
+    }
+    EXPECT_EQ(Difference(scripted, Snapshot()), "");
+}
+
+TEST_F(SceneScript, TheEdgeCaseBlockLineByLine)
+{
+    struct BlockLine {
+        const char* text;
+        int32_t penWidthAfterCommand;
+        Drawing expected;
+    };
+    const std::vector<BlockLine> block = {
+        {";LINE 0 100 50 100 1", 0, nullptr},
+        {" ;LINE 0 100 50 100 1", 0, nullptr},
+        {"line 0 100 50 100 1", 0, [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }},
+        {"PENWIDTH 3", 3, nullptr},
+        {"PENWIDTH", 0, nullptr},
+        {"PENWIDTH 3 4", 0, nullptr},
+        {"LINE 0 100 50 100 1 2 3", 0, [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }},
+        {"LINE 0 100 50 100", 0, nullptr},
+        {"BOX 10 10 20 20 1 ;note", 0, [] { DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1)); }},
+        {"BOX 10 10 20 20 1 ;a-very-long-note", 0, nullptr},
+        {"LINE 0x10 5 20 5 1", 0, [] { DrawLine(0, 5, 20, 5, PaletteColor(1)); }},
+        {"LINE +5 -3 12AB 9 1", 0, [] { DrawLine(5, -3, 12, 9, PaletteColor(1)); }},
+    };
+    for (size_t i = 0; i < block.size(); ++i) {
+        const BlockLine& b = block[i];
+        ExpectScriptDraws({std::string(b.text) + "\n", b.expected}, "block line " + std::to_string(i + 1));
+
+        // The width that the command itself leaves, before the loader's reset.
+        ScriptLine line = {};
+        const std::string text = std::string(b.text) + "\n";
+        const int32_t count = ParseScriptLine(text.c_str(), line);
+        SetPenWidth(0);
+        if (count >= 1)
+            RunScriptCommand(line, count);
+        EXPECT_EQ(PenWidth, b.penWidthAfterCommand) << "block line " << i + 1;
+        SetPenWidth(0);
+    }
+    // Line 3 and the lower-case word: cells x = 0..49 of row 100.
+    WriteScript("line 0 100 50 100 1\n");
+    LoadSceneScript();
+    for (int x = 0; x < 50; ++x)
+        ASSERT_EQ(At(x, 100), CELL_WALL) << x;
+    EXPECT_EQ(At(50, 100), kBackground);
+    EXPECT_EQ(At(25, 99), kBackground);
+    EXPECT_EQ(At(25, 101), kBackground);
+}
+
+TEST_F(SceneScript, FileCasesToldInWords)
+{
+    const std::string first254 = "LINE 0 100 50 100 1" + std::string(254 - 19, ' ');
+    const std::string rest46 = "FILLBOX 10 10 20 20 3" + std::string(46 - 21, ' ');
+    ASSERT_EQ((first254 + rest46).size(), 300u);
+    const std::vector<std::pair<const char*, ScriptCase>> cases = {
+        {"15-digit colour", {"LINE 0 100 50 100 000000000000001\n", nullptr}},
+        {"14-digit colour",
+            {"LINE 0 100 50 100 00000000000001\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+        {"trailing blank after the width",
+            {"PENWIDTH 3 \nLINE 0 100 50 100 1\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+        {"tab after the word", {"LINE\t0 100 50 100 1\n", nullptr}},
+        {"empty lines and a leading tab", {"\n\n\tLINE 0 100 50 100 1\n\n", nullptr}},
+        {"empty file", {"", nullptr}},
+        {"last line without a line feed",
+            {"BOX 10 10 20 20 1\nLINE 0 100 50 100 3",
+                [] {
+                    DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1));
+                    DrawLine(0, 100, 50, 100, PaletteColor(3));
+                }}},
+        {"last line with a line feed",
+            {"BOX 10 10 20 20 1\nLINE 0 100 50 100 3\n",
+                [] {
+                    DrawBox(10, 10, 20, 20, DRAW_OUTLINE, PaletteColor(1));
+                    DrawLine(0, 100, 50, 100, PaletteColor(3));
+                }}},
+        {"300-byte line run as two lines",
+            {first254 + rest46 + "\n",
+                [] {
+                    DrawLine(0, 100, 50, 100, PaletteColor(1));
+                    DrawBox(10, 10, 20, 20, DRAW_FILL, PaletteColor(3));
+                }}},
+        {"Ctrl-Z ends the script",
+            {"LINE 0 100 50 100 1\n\x1A\nBOX 10 10 20 20 1\n",
+                [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+        {"Ctrl-Z inside a line",
+            {"LINE 0 100 50 100 1 \x1A\nBOX 10 10 20 20 1\n",
+                [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+        {"lines ending in carriage return and line feed",
+            {"PENWIDTH 3\r\nLINE 0 100 50 100 1\r\n",
+                [] {
+                    SetPenWidth(3);
+                    DrawLine(0, 100, 50, 100, PaletteColor(1));
+                }}},
+        {"a width stays in force for the lines after it",
+            {"PENWIDTH 4\nLINE 0 100 50 100 1\nELLIPSE 100 100 140 130 0\n",
+                [] {
+                    SetPenWidth(4);
+                    DrawLine(0, 100, 50, 100, PaletteColor(1));
+                    DrawEllipse(100, 100, 140, 130, DRAW_OUTLINE, PaletteColor(0));
+                }}},
+        {"a short line after a long one does not reuse its colour",
+            {"LINE 0 100 50 100 1\nLINE 0 120 50 120\n", [] { DrawLine(0, 100, 50, 100, PaletteColor(1)); }}},
+        {"colours outside 0..3 skip the line",
+            {"LINE 0 100 50 100 4\nLINE 0 110 50 110 -1\nBOX 10 10 20 20 2147483647\n"
+             "FILLBOX 10 10 20 20 99999999999999\nELLIPSE 1 1 9 9 -99999999999999\nFILLELLIPSE 1 1 9 9 256\n"
+             "LINE 0 120 50 120 0\n",
+                [] { DrawLine(0, 120, 50, 120, PaletteColor(0)); }}},
+    };
+    for (const auto& [label, c] : cases)
+        ExpectScriptDraws(c, label);
+}
+
+// The run time's text mode under the piece reader: a carriage return before
+// a line feed is dropped (so it does not count toward the 254 bytes), a Ctrl-Z
+// ends the file.
+TEST_F(SceneScript, TextModeReading)
+{
+    const std::string c253(253, 'c');
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"A\r\nB\r\n", {"A\n", "B\n"}},
+        {c253 + "\r\nZ", {c253 + "\n", "Z"}},
+        {"A\n\x1A\nB\n", {"A\n"}},
+        {"A 1\x1A 2\nB\n", {"A 1"}},
+        {"\x1A", {}},
+        {"A\rB\r\r\n", {"A\rB\r\n"}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        WriteScript(bytes);
+        std::FILE* file = std::fopen("init.txt", "r");
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> pieces;
+        ScriptPiece piece;
+        while (ReadScriptPiece(file, piece))
+            pieces.emplace_back(piece.data());
+        std::fclose(file);
+        EXPECT_EQ(pieces, expected) << "file of " << bytes.size() << " bytes";
+    }
+}
+
+TEST_F(SceneScript, EachCommandDrawsItsFigureInItsColour)
+{
+    for (uint8_t colour : {CELL_EMPTY, CELL_WALL, CELL_GRAIN_DARK}) {
+        const std::string k = std::to_string(colour);
+        WriteScript("LINE 10 5 30 5 " + k + "\nBOX 10 10 20 20 " + k + "\nFILLBOX 30 10 40 20 " + k +
+            "\nELLIPSE 50 10 80 40 " + k + "\nFILLELLIPSE 90 10 120 40 " + k + "\n");
+        FillSurface(kBackground);
+        ASSERT_EQ(LoadSceneScript(), 1);
+        SCOPED_TRACE("colour " + k);
+        EXPECT_EQ(At(10, 5), colour);
+        EXPECT_EQ(At(29, 5), colour);
+        EXPECT_EQ(At(30, 5), kBackground);
+        // BOX: the one-cell ring x = 10..19, y = 10..19, hollow.
+        EXPECT_EQ(At(10, 10), colour);
+        EXPECT_EQ(At(19, 19), colour);
+        EXPECT_EQ(At(15, 19), colour);
+        EXPECT_EQ(At(15, 15), kBackground);
+        EXPECT_EQ(At(20, 15), kBackground);
+        // FILLBOX: the inside only, x = 30..38, y = 10..18.
+        EXPECT_EQ(At(30, 10), colour);
+        EXPECT_EQ(At(38, 18), colour);
+        EXPECT_EQ(At(39, 15), kBackground);
+        EXPECT_EQ(At(35, 19), kBackground);
+        // ELLIPSE: an outline through the middle of each side, hollow inside.
+        EXPECT_EQ(At(65, 10), colour);
+        EXPECT_EQ(At(50, 25), colour);
+        EXPECT_EQ(At(65, 25), kBackground);
+        EXPECT_EQ(At(50, 10), kBackground);
+        // FILLELLIPSE: solid inside, corners untouched.
+        EXPECT_EQ(At(105, 25), colour);
+        EXPECT_EQ(At(95, 25), colour);
+        EXPECT_EQ(At(90, 10), kBackground);
+        EXPECT_EQ(At(119, 39), kBackground);
+    }
+}
+
+TEST_F(SceneScript, TheExampleScriptPutsItsFiguresInPlace)
+{
+    WriteScript("; extra walls for the lower half\n"
+                "PENWIDTH 3\n"
+                "LINE 20 200 150 260 1\n"
+                "PENWIDTH 0\n"
+                "box 200 150 300 220 1\n"
+                "FILLELLIPSE 60 300 120 340 1\n"
+                "FILLBOX 150 120 180 130 0\n");
+    SetPenWidth(0);
+    ASSERT_EQ(LoadSceneScript(), 1);
+    EXPECT_EQ(PenWidth, 0);
+    const Cells cells = Snapshot();
+    auto at = [&](int x, int y) { return cells[CellIndex(x, y)]; };
+
+    // The line, 3 cells wide: on it and one cell either side is wall, three
+    // cells off it is not; the round ends cover both end points.
+    for (int x : {40, 85, 130}) {
+        const int y = 200 + (x - 20) * 60 / 130;
+        EXPECT_EQ(at(x, y), CELL_WALL) << x;
+        EXPECT_EQ(at(x, y - 1), CELL_WALL) << x;
+        EXPECT_EQ(at(x, y + 1), CELL_WALL) << x;
+        EXPECT_EQ(at(x, y - 3), kBackground) << x;
+        EXPECT_EQ(at(x, y + 3), kBackground) << x;
+    }
+    EXPECT_EQ(at(20, 200), CELL_WALL);
+    EXPECT_EQ(at(150, 260), CELL_WALL);
+
+    // The box: a one-cell ring x = 200..299, y = 150..219, with the inside kept.
+    for (int x = 200; x < 300; ++x) {
+        ASSERT_EQ(at(x, 150), CELL_WALL) << x;
+        ASSERT_EQ(at(x, 219), CELL_WALL) << x;
+        ASSERT_EQ(at(x, 149), kBackground) << x;
+        ASSERT_EQ(at(x, 220), kBackground) << x;
+    }
+    for (int y = 150; y < 220; ++y) {
+        ASSERT_EQ(at(200, y), CELL_WALL) << y;
+        ASSERT_EQ(at(299, y), CELL_WALL) << y;
+        ASSERT_EQ(at(199, y), kBackground) << y;
+        ASSERT_EQ(at(300, y), kBackground) << y;
+    }
+    for (int y = 151; y < 219; ++y)
+        for (int x = 201; x < 299; ++x)
+            ASSERT_EQ(at(x, y), kBackground) << x << "," << y;
+
+    // The solid ellipse in the box 60, 300, 120, 340: wall well inside its
+    // curve, untouched well outside it.
+    for (int y = 295; y < 345; ++y)
+        for (int x = 55; x < 125; ++x) {
+            const double dx = (x + 0.5 - 90) / 30, dy = (y + 0.5 - 320) / 20;
+            const double d = dx * dx + dy * dy;
+            if (d < 0.8) {
+                ASSERT_EQ(at(x, y), CELL_WALL) << x << "," << y;
+            } else if (d > 1.2) {
+                ASSERT_EQ(at(x, y), kBackground) << x << "," << y;
+            }
+        }
+
+    // The emptied area x = 150..178, y = 120..128, drawn without an outline.
+    for (int y = 118; y < 132; ++y)
+        for (int x = 148; x < 182; ++x) {
+            const bool inside = x >= 150 && x <= 178 && y >= 120 && y <= 128;
+            ASSERT_EQ(at(x, y), inside ? CELL_EMPTY : kBackground) << x << "," << y;
+        }
+
+    // Nothing else changed: every changed cell lies in one of the figures.
+    for (int y = 0; y < SURFACE_HEIGHT; ++y)
+        for (int x = 0; x < SURFACE_WIDTH; ++x) {
+            const bool nearLine = x >= 17 && x <= 153 && y >= 197 && y <= 263;
+            const bool inBox = x >= 200 && x < 300 && y >= 150 && y < 220;
+            const bool inEllipse = x >= 60 && x < 120 && y >= 300 && y < 340;
+            const bool inFill = x >= 150 && x < 180 && y >= 120 && y < 130;
+            if (!nearLine && !inBox && !inEllipse && !inFill) {
+                ASSERT_EQ(at(x, y), kBackground) << x << "," << y;
+            }
+        }
+}
+
+TEST_F(SceneScript, PenWidthIsZeroAfterTheScript)
+{
+    WriteScript("PENWIDTH 7\nLINE 0 100 50 100 1\nPENWIDTH 12\n");
+    SetPenWidth(5);
+    EXPECT_EQ(LoadSceneScript(), 1);
+    EXPECT_EQ(PenWidth, 0);
+}
+
+TEST_F(SceneScript, AMissingFileChangesNothing)
+{
+    SetPenWidth(4);
+    const Cells before = Snapshot();
+    EXPECT_EQ(LoadSceneScript(), 0);
+    EXPECT_EQ(PenWidth, 4);
+    EXPECT_EQ(Difference(before, Snapshot()), "");
+}
+
+// Extreme values reach the primitives and come back: no crash, no hang, no
+// object left behind, the null pen and brush back in both DCs.
+TEST_F(SceneScript, ExtremeValuesReachTheDrawingCallsSafely)
+{
+    const std::vector<std::string> scripts = {
+        "PENWIDTH -5\nLINE 0 100 50 100 1\nBOX 10 10 20 20 1\nELLIPSE 10 10 40 40 1\n",
+        "PENWIDTH -2147483648\nLINE 0 100 50 100 1\nBOX 10 10 20 20 1\n",
+        "PENWIDTH 99999999999999\nLINE 0 100 50 100 1\nBOX 10 10 20 20 1\nELLIPSE 10 10 40 40 1\n",
+        "PENWIDTH 100000\nLINE 0 100 50 100 1\n",
+        "BOX 300 300 10 10 1\nFILLBOX 300 300 10 10 1\nELLIPSE 300 300 10 10 1\nFILLELLIPSE 300 300 10 10 "
+        "1\n",
+        "LINE -99999999999999 5 99999999999999 6 1\nLINE 2147483647 2147483647 -2147483648 -2147483648 1\n",
+        "FILLBOX -2147483648 -2147483648 2147483647 2147483647 3\n",
+        "FILLELLIPSE -2147483648 -2147483648 2147483647 2147483647 1\n",
+        "ELLIPSE -100000000 -100000000 100000000 100000000 1\nBOX -100000 50 100000 60 1\n",
+        "PENWIDTH 40\nELLIPSE -2147483648 0 2147483647 402 1\nLINE 100000 100000 100001 100001 1\n",
+        // GDI under Wine crashes on the first two and takes minutes on the third.
+        "ELLIPSE -1000000 -1000000 1000000 1000000 1\n",
+        "FILLELLIPSE -1000000 -1000000 1000000 1000000 1\n",
+        "PENWIDTH 1000000\nELLIPSE 0 0 300 300 1\nPENWIDTH -1000000\nELLIPSE 0 0 300 300 1\n",
+        "PENWIDTH 1024\nELLIPSE -32700 -32700 32836 32836 1\nFILLELLIPSE -32700 -32700 32836 32836 3\n",
+    };
+    const DWORD objects = GdiObjectCount();
+    for (const std::string& s : scripts) {
+        SCOPED_TRACE(s);
+        WriteScript(s);
+        EXPECT_EQ(LoadSceneScript(), 1);
+        EXPECT_EQ(PenWidth, 0);
+        EXPECT_EQ(GdiObjectCount(), objects);
+        EXPECT_EQ(GetCurrentObject(SurfaceDC, OBJ_PEN), GetStockObject(NULL_PEN));
+        EXPECT_EQ(GetCurrentObject(SurfaceDC, OBJ_BRUSH), GetStockObject(NULL_BRUSH));
+        // Every cell still holds one of the four colours or the background.
+        const Cells cells = Snapshot();
+        for (int i = 0; i < SURFACE_CELLS; ++i)
+            ASSERT_LE(cells[i], CELL_GRAIN_DARK) << i;
+    }
+}
+
+// The limits that keep a script's figures within what GDI copes with.
+TEST_F(SceneScript, PenWidthAndEllipseLimits)
+{
+    const std::vector<std::pair<const char*, int32_t>> widths = {
+        {"PENWIDTH 1024", 1024},
+        {"PENWIDTH 1025", 1024},
+        {"PENWIDTH 99999999999999", 1024},
+        {"PENWIDTH -1024", -1024},
+        {"PENWIDTH -2147483648", -1024},
+        {"PENWIDTH -7", -7},
+    };
+    for (const auto& [text, width] : widths) {
+        ScriptLine line = {};
+        RunScriptCommand(line, ParseScriptLine(text, line));
+        EXPECT_EQ(PenWidth, width) << text;
+    }
+    SetPenWidth(0);
+
+    // Up to 65536 cells across an ellipse is drawn, beyond that the line is
+    // skipped; its top arc would pass through the Surface's middle.
+    const std::vector<std::pair<const char*, ScriptCase>> cases = {
+        {"ellipse 65536 wide",
+            {"ELLIPSE -32600 100 32936 300 1\n",
+                [] { DrawEllipse(-32600, 100, 32936, 300, DRAW_OUTLINE, PaletteColor(1)); }}},
+        {"ellipse 65536 high, reversed",
+            {"FILLELLIPSE 300 32868 100 -32668 3\n",
+                [] { DrawEllipse(300, 32868, 100, -32668, DRAW_FILL, PaletteColor(3)); }}},
+        {"ellipse 65537 wide", {"ELLIPSE -32600 100 32937 300 1\n", nullptr}},
+        {"ellipse 65537 high", {"FILLELLIPSE 100 -32668 300 32869 1\n", nullptr}},
+        {"box of any size",
+            {"BOX -2000000 100 2000000 200 1\n",
+                [] { DrawBox(-2000000, 100, 2000000, 200, DRAW_OUTLINE, PaletteColor(1)); }}},
+    };
+    for (const auto& [label, c] : cases)
+        ExpectScriptDraws(c, label);
+}
+
+TEST_F(SceneScript, BinaryJunkIsReadToTheEnd)
+{
+    // Pseudo-random bytes, with the command words and digits mixed in so
+    // that some lines draw.
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    const std::array<const char*, 8> words = {
+        "LINE ", "BOX ", "FILLBOX ", "ELLIPSE ", "FILLELLIPSE ", "PENWIDTH ", "\n", " 1 "};
+    std::string junk;
+    while (junk.size() < 200000) {
+        const uint32_t r = next();
+        if (r % 5 == 0)
+            junk += words[r / 5 % words.size()];
+        else if (r % 5 == 1)
+            junk += std::to_string(static_cast<int32_t>(next() * 977u) % 400);
+        else
+            junk += static_cast<char>(next() & 0xFF);
+    }
+    WriteScript(junk);
+    const DWORD objects = GdiObjectCount();
+    EXPECT_EQ(LoadSceneScript(), 1);
+    EXPECT_EQ(PenWidth, 0);
+    EXPECT_EQ(GdiObjectCount(), objects);
+    const Cells cells = Snapshot();
+    for (int i = 0; i < SURFACE_CELLS; ++i)
+        ASSERT_LE(cells[i], CELL_GRAIN_DARK) << i;
+}
+
+} // namespace
