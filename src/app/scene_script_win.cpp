@@ -1,6 +1,5 @@
 // Running the scene script: each accepted line becomes one drawing call into
 // the Surface, or a new pen width for the lines after it.
-#include <algorithm>
 #include <cstdio>
 
 #include "app/scene_script.h"
@@ -15,22 +14,6 @@ constexpr int32_t PENWIDTH_FIELDS = 2;
 constexpr int32_t FIGURE_FIELDS = 6;
 // The palette has four colours; PaletteColor reads past them unchecked.
 constexpr int32_t SCRIPT_COLOURS = 4;
-// Limits on what a script may ask of GDI. Its ellipse code (Wine's, at least)
-// takes time and memory in proportion to the figure and its pen: ellipses a
-// million cells across crash it, a pen a million cells wide takes minutes.
-// A pen of 1024 already covers the whole Surface from any path through it,
-// and an ellipse 65536 cells across shows at most a gently bent arc.
-constexpr int32_t SCRIPT_PEN_WIDTH_MAX = 1024;
-constexpr int64_t SCRIPT_ELLIPSE_SPAN_MAX = 65536;
-
-bool EllipseTooLarge(const ScriptLine& line)
-{
-    const auto& f = line.field;
-    const int64_t width = int64_t{f[3]} - f[1];
-    const int64_t height = int64_t{f[4]} - f[2];
-    return std::max(width < 0 ? -width : width, height < 0 ? -height : height) > SCRIPT_ELLIPSE_SPAN_MAX;
-}
-
 } // namespace
 
 int32_t LoadSceneScript()
@@ -56,14 +39,12 @@ void RunScriptCommand(const ScriptLine& line, int32_t count)
     const auto& f = line.field;
     if (f[0] == SCRIPT_PENWIDTH) {
         if (count == PENWIDTH_FIELDS)
-            SetPenWidth(std::clamp(f[1], -SCRIPT_PEN_WIDTH_MAX, SCRIPT_PEN_WIDTH_MAX));
+            SetPenWidth(f[1]);
         return;
     }
     if (f[0] < SCRIPT_LINE || f[0] > SCRIPT_FILLELLIPSE || count < FIGURE_FIELDS)
         return;
     if (f[5] < 0 || f[5] >= SCRIPT_COLOURS)
-        return;
-    if ((f[0] == SCRIPT_ELLIPSE || f[0] == SCRIPT_FILLELLIPSE) && EllipseTooLarge(line))
         return;
     const COLORREF colour = PaletteColor(f[5]);
     switch (f[0]) {

@@ -412,7 +412,7 @@ TEST_F(SceneScript, ExtremeValuesReachTheDrawingCallsSafely)
         "FILLELLIPSE -2147483648 -2147483648 2147483647 2147483647 1\n",
         "ELLIPSE -100000000 -100000000 100000000 100000000 1\nBOX -100000 50 100000 60 1\n",
         "PENWIDTH 40\nELLIPSE -2147483648 0 2147483647 402 1\nLINE 100000 100000 100001 100001 1\n",
-        // GDI under Wine crashes on the first two and takes minutes on the third.
+        // Unguarded, GDI under Wine crashes on the first two and takes minutes on the third.
         "ELLIPSE -1000000 -1000000 1000000 1000000 1\n",
         "FILLELLIPSE -1000000 -1000000 1000000 1000000 1\n",
         "PENWIDTH 1000000\nELLIPSE 0 0 300 300 1\nPENWIDTH -1000000\nELLIPSE 0 0 300 300 1\n",
@@ -434,15 +434,14 @@ TEST_F(SceneScript, ExtremeValuesReachTheDrawingCallsSafely)
     }
 }
 
-// The limits that keep a script's figures within what GDI copes with.
-TEST_F(SceneScript, PenWidthAndEllipseLimits)
+// Whatever the numbers, the script hands them on as read (out-of-range ones
+// saturated); keeping GDI safe with them is the primitives' business.
+TEST_F(SceneScript, NumbersReachTheDrawingCallsAsRead)
 {
     const std::vector<std::pair<const char*, int32_t>> widths = {
-        {"PENWIDTH 1024", 1024},
-        {"PENWIDTH 1025", 1024},
-        {"PENWIDTH 99999999999999", 1024},
-        {"PENWIDTH -1024", -1024},
-        {"PENWIDTH -2147483648", -1024},
+        {"PENWIDTH 1025", 1025},
+        {"PENWIDTH 99999999999999", INT32_MAX},
+        {"PENWIDTH -2147483649", INT32_MIN},
         {"PENWIDTH -7", -7},
     };
     for (const auto& [text, width] : widths) {
@@ -452,17 +451,13 @@ TEST_F(SceneScript, PenWidthAndEllipseLimits)
     }
     SetPenWidth(0);
 
-    // Up to 65536 cells across an ellipse is drawn, beyond that the line is
-    // skipped; its top arc would pass through the Surface's middle.
     const std::vector<std::pair<const char*, ScriptCase>> cases = {
-        {"ellipse 65536 wide",
-            {"ELLIPSE -32600 100 32936 300 1\n",
-                [] { DrawEllipse(-32600, 100, 32936, 300, DRAW_OUTLINE, PaletteColor(1)); }}},
-        {"ellipse 65536 high, reversed",
-            {"FILLELLIPSE 300 32868 100 -32668 3\n",
-                [] { DrawEllipse(300, 32868, 100, -32668, DRAW_FILL, PaletteColor(3)); }}},
-        {"ellipse 65537 wide", {"ELLIPSE -32600 100 32937 300 1\n", nullptr}},
-        {"ellipse 65537 high", {"FILLELLIPSE 100 -32668 300 32869 1\n", nullptr}},
+        {"ellipse 65537 wide",
+            {"ELLIPSE -32600 100 32937 300 1\n",
+                [] { DrawEllipse(-32600, 100, 32937, 300, DRAW_OUTLINE, PaletteColor(1)); }}},
+        {"ellipse two million high, reversed",
+            {"FILLELLIPSE 300 1000000 100 -1000000 3\n",
+                [] { DrawEllipse(300, 1000000, 100, -1000000, DRAW_FILL, PaletteColor(3)); }}},
         {"box of any size",
             {"BOX -2000000 100 2000000 200 1\n",
                 [] { DrawBox(-2000000, 100, 2000000, 200, DRAW_OUTLINE, PaletteColor(1)); }}},
