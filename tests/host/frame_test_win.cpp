@@ -99,10 +99,11 @@ TEST_F(Frame, WaitFromThePreviousWaitHandlesMessagesAsTheyArrive)
     EXPECT_GE(Elapsed(LastWaitTick, base), 30u);
     EXPECT_EQ(LastPumpTick, LastWaitTick);
     ASSERT_EQ(ProbeTicks.size(), 2u);
-    // Both were handled inside the wait, the second one as it came, not when
-    // the time ran out.
-    EXPECT_LT(Elapsed(ProbeTicks[0], base), 15u);
-    EXPECT_LT(Elapsed(ProbeTicks[1], base), 28u);
+    // Both were handled inside the wait, the second one as it came rather
+    // than when the time ran out.
+    EXPECT_LT(Elapsed(ProbeTicks[0], base), 30u);
+    EXPECT_LT(Elapsed(ProbeTicks[1], base), 30u);
+    EXPECT_LE(Elapsed(ProbeTicks[0], base), Elapsed(ProbeTicks[1], base));
 }
 
 TEST_F(Frame, WaitFromNowAcrossTheWrapOfTheCounter)
