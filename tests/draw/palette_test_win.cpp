@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<COLORREF, 4> kAppColours = {0x000000, 0x00FF00, 0xFFFF00, 0xFFA000};
+constexpr std::array<COLORREF, 4> kAppColours = { 0x000000, 0x00FF00, 0xFFFF00, 0xFFA000 };
 
 void BuildAppPalette()
 {
@@ -33,8 +33,8 @@ TEST_F(Palette, TheApplicationsFourColours)
         AddPaletteColor(c);
     ASSERT_NE(PaletteBuilder, nullptr);
     EXPECT_EQ(PaletteBuilder->palVersion, 0x300);
-    constexpr std::array<PALETTEENTRY, 4> builder = {
-        {{0, 0, 0, PC_NOCOLLAPSE}, {0, 255, 0, PC_NOCOLLAPSE}, {0, 255, 255, PC_NOCOLLAPSE}, {0, 160, 255, PC_NOCOLLAPSE}}};
+    constexpr std::array<PALETTEENTRY, 4> builder = { { { 0, 0, 0, PC_NOCOLLAPSE }, { 0, 255, 0, PC_NOCOLLAPSE },
+        { 0, 255, 255, PC_NOCOLLAPSE }, { 0, 160, 255, PC_NOCOLLAPSE } } };
     for (int i = 0; i < 4; ++i) {
         const PALETTEENTRY& e = PaletteBuilder->palPalEntry[i];
         EXPECT_EQ(e.peRed, builder[i].peRed);
@@ -47,7 +47,8 @@ TEST_F(Palette, TheApplicationsFourColours)
     EXPECT_EQ(PaletteEntryCount, 4);
     EXPECT_NE(AppPalette, nullptr);
 
-    constexpr std::array<RGBQUAD, 4> table = {{{0, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 0, 0}, {255, 160, 0, 0}}};
+    constexpr std::array<RGBQUAD, 4> table
+        = { { { 0, 0, 0, 0 }, { 0, 255, 0, 0 }, { 255, 255, 0, 0 }, { 255, 160, 0, 0 } } };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(ColorTable[i].rgbBlue, table[i].rgbBlue);
         EXPECT_EQ(ColorTable[i].rgbGreen, table[i].rgbGreen);
@@ -74,7 +75,7 @@ TEST_F(Palette, TheApplicationsFourColours)
 TEST_F(Palette, FiguresDrawnWithPaletteColorStoreTheIndex)
 {
     BuildAppPalette();
-    for (int i : {1, 2, 3, 0, 2}) {
+    for (int i : { 1, 2, 3, 0, 2 }) {
         // A filled rectangle, a one-cell line and a single pixel, each over
         // cells that hold something else.
         HBRUSH brush = CreateSolidBrush(PaletteColor(i));

@@ -2,6 +2,7 @@
 // cells each figure covers, and the DC discipline around every call.
 #include <array>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "draw/palette.h"
 #include "draw/primitives.h"
+#include "draw/window_view_win.h"
 #include "host/host_state.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
@@ -19,7 +21,7 @@ namespace {
 using Cell = std::pair<int, int>;
 using CellSet = std::set<Cell>;
 
-constexpr std::array<COLORREF, 4> kAppColours = {0x000000, 0x00FF00, 0xFFFF00, 0xFFA000};
+constexpr std::array<COLORREF, 4> kAppColours = { 0x000000, 0x00FF00, 0xFFFF00, 0xFFA000 };
 
 class Primitives : public testing::Test {
 protected:
@@ -53,7 +55,7 @@ CellSet CellsHolding(uint8_t value)
     for (int y = 0; y < SURFACE_HEIGHT; ++y)
         for (int x = 0; x < SURFACE_WIDTH; ++x)
             if (Surface[CellIndex(x, y)] == value)
-                cells.insert({x, y});
+                cells.insert({ x, y });
     return cells;
 }
 
@@ -62,7 +64,7 @@ CellSet Rect(int left, int top, int right, int bottom)
     CellSet cells;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            cells.insert({x, y});
+            cells.insert({ x, y });
     return cells;
 }
 
@@ -88,13 +90,255 @@ std::string Difference(const CellSet& got, const CellSet& want)
     return out.str();
 }
 
-TEST_F(Primitives, LineAndBoxLandInTheSurface)
+CellSet Cells(std::initializer_list<Cell> cells) { return CellSet(cells); }
+
+CellSet Union(CellSet a, const CellSet& b)
 {
-    DrawLine(0, 59, 312, 59, PaletteColor(1));
-    EXPECT_EQ(CellsHolding(1), Rect(0, 59, 312, 60)) << Difference(CellsHolding(1), Rect(0, 59, 312, 60));
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+// One figure drawn over a Surface of empty cells with wall colour, and every
+// cell that it must turn into wall: the whole set is compared.
+struct ExactCase {
+    const char* name;
+    int32_t penWidth;
+    std::function<void(COLORREF)> draw;
+    CellSet cells;
+};
+
+TEST_F(Primitives, CellsThatEachFigureCovers)
+{
+    const std::vector<ExactCase> cases = {
+        { "line along row 59, end point excluded", 0, [](COLORREF c) { DrawLine(0, 59, 312, 59, c); },
+            Rect(0, 59, 312, 60) },
+        { "line up column 311, end point excluded", 0, [](COLORREF c) { DrawLine(311, 2, 311, 18, c); },
+            Rect(311, 2, 312, 18) },
+        { "line drawn right to left", 1, [](COLORREF c) { DrawLine(20, 7, 10, 7, c); }, Rect(11, 7, 21, 8) },
+        { "diagonal line", 0, [](COLORREF c) { DrawLine(5, 5, 9, 9, c); },
+            Cells({ { 5, 5 }, { 6, 6 }, { 7, 7 }, { 8, 8 } }) },
+        { "shallow line: one cell per column", 0, [](COLORREF c) { DrawLine(0, 0, 9, 2, c); },
+            Cells({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 1 }, { 4, 1 }, { 5, 1 }, { 6, 1 }, { 7, 2 }, { 8, 2 } }) },
+        { "zero-length line", 0, [](COLORREF c) { DrawLine(40, 40, 40, 40, c); }, {} },
+        { "line far outside crossing the Surface", 0, [](COLORREF c) { DrawLine(-5000, 100, 5000, 100, c); },
+            Rect(0, 100, 336, 101) },
+        { "diagonal from outside to outside", 0, [](COLORREF c) { DrawLine(-100, -100, 500, 500, c); },
+            [] {
+                CellSet d;
+                for (int i = 0; i < 336; ++i)
+                    d.insert({ i, i });
+                return d;
+            }() },
+        { "line entirely outside", 0, [](COLORREF c) { DrawLine(-10, -1, 400, -1, c); }, {} },
+        { "pixel", 0, [](COLORREF c) { DrawPixel(7, 9, c); }, Cells({ { 7, 9 } }) },
+        { "pixels just outside every edge", 0,
+            [](COLORREF c) {
+                DrawPixel(336, 0, c);
+                DrawPixel(-1, 5, c);
+                DrawPixel(0, 402, c);
+                DrawPixel(5, -1, c);
+            },
+            {} },
+        { "border ring", 0, [](COLORREF c) { DrawBox(0, 0, 336, 402, DRAW_OUTLINE, c); }, Ring(0, 0, 336, 402) },
+        { "box outline and fill", 0, [](COLORREF c) { DrawBox(10, 10, 20, 20, DRAW_OUTLINE | DRAW_FILL, c); },
+            Rect(10, 10, 20, 20) },
+        { "box fill alone is one cell short", 0, [](COLORREF c) { DrawBox(10, 10, 20, 20, DRAW_FILL, c); },
+            Rect(10, 10, 19, 19) },
+        { "style bits beyond the two are ignored", 0, [](COLORREF c) { DrawBox(10, 10, 20, 20, 4 | DRAW_OUTLINE, c); },
+            Ring(10, 10, 20, 20) },
+        { "box style 0", 0, [](COLORREF c) { DrawBox(10, 10, 20, 20, 0, c); }, {} },
+        { "ellipse style 0", 3, [](COLORREF c) { DrawEllipse(10, 10, 40, 40, 0, c); }, {} },
+        { "one-cell pen width 1 as 0", 1, [](COLORREF c) { DrawBox(3, 4, 9, 8, DRAW_OUTLINE, c); }, Ring(3, 4, 9, 8) },
+        { "clipped at the left edge", 0, [](COLORREF c) { DrawBox(-5, 100, 5, 110, DRAW_OUTLINE | DRAW_FILL, c); },
+            Rect(0, 100, 5, 110) },
+        { "clipped at the right edge", 0, [](COLORREF c) { DrawBox(330, 100, 345, 110, DRAW_OUTLINE | DRAW_FILL, c); },
+            Rect(330, 100, 336, 110) },
+        { "clipped at the top edge", 0, [](COLORREF c) { DrawBox(100, -5, 110, 5, DRAW_OUTLINE | DRAW_FILL, c); },
+            Rect(100, 0, 110, 5) },
+        { "clipped at the bottom edge", 0, [](COLORREF c) { DrawBox(100, 395, 110, 410, DRAW_OUTLINE | DRAW_FILL, c); },
+            Rect(100, 395, 110, 402) },
+        { "hollow box around the Surface", 0, [](COLORREF c) { DrawBox(-1, -1, 337, 403, DRAW_OUTLINE, c); }, {} },
+        { "filled box around the Surface", 0, [](COLORREF c) { DrawBox(-9, -9, 400, 500, DRAW_FILL, c); },
+            Rect(0, 0, 336, 402) },
+        { "two figures: the later one wins", 0,
+            [](COLORREF c) {
+                DrawBox(0, 0, 30, 30, DRAW_OUTLINE | DRAW_FILL, c);
+                DrawBox(5, 5, 10, 10, DRAW_OUTLINE | DRAW_FILL, PaletteColor(2));
+            },
+            [] {
+                CellSet s = Rect(0, 0, 30, 30);
+                for (const Cell& c : Rect(5, 5, 10, 10))
+                    s.erase(c);
+                return s;
+            }() },
+    };
+    for (const ExactCase& test : cases) {
+        FillSurface(CELL_EMPTY);
+        SetPenWidth(test.penWidth);
+        test.draw(PaletteColor(CELL_WALL));
+        const CellSet got = CellsHolding(CELL_WALL);
+        EXPECT_EQ(got, test.cells) << test.name << ":" << Difference(got, test.cells);
+    }
+}
+
+TEST_F(Primitives, EveryPaletteIndexIsStoredAsItself)
+{
+    FillSurface(CELL_WALL);
+    DrawBox(0, 0, 336, 402, DRAW_OUTLINE | DRAW_FILL, PaletteColor(CELL_EMPTY));
+    EXPECT_EQ(CellsHolding(CELL_EMPTY), Rect(0, 0, 336, 402)) << "every cell emptied";
+    for (uint8_t i : { CELL_GRAIN, CELL_GRAIN_DARK, CELL_WALL }) {
+        DrawLine(3, 3, 200, 300, PaletteColor(i));
+        DrawEllipse(100, 100, 150, 130, DRAW_FILL, PaletteColor(i));
+        EXPECT_EQ(Surface[CellIndex(3, 3)], i);
+        EXPECT_EQ(Surface[CellIndex(125, 115)], i);
+    }
+}
+
+// Shapes whose exact cells are the platform's: they are bounded instead.
+struct BoundedCase {
+    const char* name;
+    int32_t penWidth;
+    std::function<void(COLORREF)> draw;
+    CellSet mustCover; // every one of these
+    CellSet mayCover; // and nothing outside these
+};
+
+CellSet Disc(int cx, int cy, int r)
+{
+    CellSet cells;
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                cells.insert({ x, y });
+    return cells;
+}
+
+// The cells of an ellipse inscribed in the box whose centres lie at least
+// margin inside (margin > 0) or at most -margin outside it.
+CellSet EllipseCells(int left, int top, int right, int bottom, double margin)
+{
+    const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+    const double a = (right - left) / 2.0 - margin, b = (bottom - top) / 2.0 - margin;
+    CellSet cells;
+    for (int y = top - 2; y < bottom + 2; ++y)
+        for (int x = left - 2; x < right + 2; ++x) {
+            const double u = (x - cx) / a, v = (y - cy) / b;
+            if (a > 0 && b > 0 && u * u + v * v <= 1 && x >= 0 && y >= 0 && x < 336 && y < 402)
+                cells.insert({ x, y });
+        }
+    return cells;
+}
+
+TEST_F(Primitives, WideStrokesAndEllipsesStayInTheirBounds)
+{
+    const std::vector<BoundedCase> cases = {
+        { "wide line covers its end point, with round ends", 5, [](COLORREF c) { DrawLine(50, 100, 100, 100, c); },
+            Union(Rect(50, 99, 101, 102), Cells({ { 48, 100 }, { 102, 100 } })), Rect(47, 97, 104, 104) },
+        { "wide vertical line", 4, [](COLORREF c) { DrawLine(200, 50, 200, 80, c); }, Rect(199, 50, 201, 81),
+            Rect(197, 47, 203, 84) },
+        { "wide outline reaches outside and inside the box", 6,
+            [](COLORREF c) { DrawBox(100, 100, 140, 130, DRAW_OUTLINE, c); },
+            Union(Ring(99, 99, 141, 131), Ring(101, 101, 139, 129)),
+            [] {
+                CellSet s = Rect(96, 96, 144, 134);
+                for (const Cell& c : Rect(104, 104, 136, 126))
+                    s.erase(c);
+                return s;
+            }() },
+        { "wide outline with fill", 6, [](COLORREF c) { DrawBox(100, 100, 140, 130, DRAW_OUTLINE | DRAW_FILL, c); },
+            Rect(99, 99, 141, 131), Rect(96, 96, 144, 134) },
+        { "filled ellipse inside its box", 0,
+            [](COLORREF c) { DrawEllipse(20, 30, 80, 60, DRAW_OUTLINE | DRAW_FILL, c); },
+            EllipseCells(20, 30, 80, 60, 1.0), Rect(20, 30, 80, 60) },
+        { "filled ellipse without pen", 0, [](COLORREF c) { DrawEllipse(20, 30, 80, 60, DRAW_FILL, c); },
+            EllipseCells(20, 30, 80, 60, 1.5), Rect(20, 30, 80, 60) },
+        { "ellipse outline is hollow", 0, [](COLORREF c) { DrawEllipse(20, 30, 80, 60, DRAW_OUTLINE, c); },
+            Cells({ { 20, 44 }, { 79, 45 }, { 49, 30 }, { 50, 59 } }),
+            [] {
+                CellSet s = EllipseCells(20, 30, 80, 60, -1.0);
+                for (const Cell& c : EllipseCells(20, 30, 80, 60, 2.0))
+                    s.erase(c);
+                return s;
+            }() },
+        { "circle clipped at the corner", 0, [](COLORREF c) { DrawEllipse(-50, -50, 50, 50, DRAW_FILL, c); },
+            EllipseCells(-50, -50, 50, 50, 1.5), EllipseCells(-50, -50, 50, 50, -1.0) },
+        { "very wide pen covers a disc at a zero-length line's ends", 40,
+            [](COLORREF c) { DrawLine(150, 150, 151, 150, c); }, Disc(150, 150, 18), Disc(150, 150, 22) },
+    };
+    for (const BoundedCase& test : cases) {
+        FillSurface(CELL_EMPTY);
+        SetPenWidth(test.penWidth);
+        test.draw(PaletteColor(CELL_WALL));
+        const CellSet got = CellsHolding(CELL_WALL);
+        for (const Cell& c : test.mustCover) {
+            if (c.first >= 0 && c.second >= 0 && c.first < 336 && c.second < 402) {
+                EXPECT_TRUE(got.contains(c)) << test.name << ": missing " << c.first << "," << c.second;
+            }
+        }
+        for (const Cell& c : got)
+            EXPECT_TRUE(test.mayCover.contains(c)) << test.name << ": stray " << c.first << "," << c.second;
+    }
+}
+
+// Every primitive, with every style, pen width and mirror setting: both DCs
+// end with the null pen and brush, and nothing the call made is left.
+TEST_F(Primitives, DeviceContextDiscipline)
+{
+    ShowTestWindow();
+    const COLORREF c = PaletteColor(CELL_WALL);
+    const std::vector<std::pair<const char*, std::function<void(int32_t)>>> figures = {
+        { "pixel", [c](int32_t) { DrawPixel(5, 5, c); } },
+        { "line", [c](int32_t) { DrawLine(1, 2, 300, 200, c); } },
+        { "box", [c](int32_t style) { DrawBox(10, 20, 100, 200, style, c); } },
+        { "ellipse", [c](int32_t style) { DrawEllipse(10, 20, 100, 200, style, c); } },
+    };
+    const HGDIOBJ nullPen = GetStockObject(NULL_PEN);
+    const HGDIOBJ nullBrush = GetStockObject(NULL_BRUSH);
+    DrawBox(0, 0, 5, 5, DRAW_OUTLINE | DRAW_FILL, c); // any first-use objects of the platform
+    const DWORD objects = GdiObjectCount();
+    for (int32_t mirror : { 0, 1, 5 })
+        for (int32_t width : { 0, 1, 3, -4 })
+            for (int32_t style : { 0, DRAW_OUTLINE, DRAW_FILL, DRAW_OUTLINE | DRAW_FILL, 0x7FFFFFFF })
+                for (const auto& [name, draw] : figures) {
+                    SetMirrorToWindow(mirror);
+                    SetPenWidth(width);
+                    draw(style);
+                    for (HDC dc : { WindowDC, SurfaceDC }) {
+                        ASSERT_EQ(GetCurrentObject(dc, OBJ_PEN), nullPen) << name << " style " << style;
+                        ASSERT_EQ(GetCurrentObject(dc, OBJ_BRUSH), nullBrush) << name << " style " << style;
+                    }
+                    ASSERT_EQ(GdiObjectCount(), objects) << name << " style " << style << " mirror " << mirror;
+                }
+}
+
+TEST_F(Primitives, MirroringDrawsOnTheWindowAndOnlyThen)
+{
+    ShowTestWindow();
+    const COLORREF blue = RGB(0, 0, 255);
+    const auto drawAll = [] {
+        const COLORREF c = PaletteColor(CELL_WALL);
+        DrawPixel(3, 3, c);
+        DrawLine(0, 100, 336, 100, c);
+        DrawBox(20, 20, 60, 60, DRAW_OUTLINE | DRAW_FILL, c);
+        DrawEllipse(100, 150, 300, 400, DRAW_FILL, c);
+    };
+    PaintWindow(blue);
+    const std::vector<COLORREF> before = WindowPixels();
+    SetMirrorToWindow(0);
+    drawAll();
+    EXPECT_EQ(WindowPixels(), before) << "mirroring off: not one pixel of the window changed";
+    EXPECT_EQ(Surface[CellIndex(3, 3)], CELL_WALL);
+
+    SetMirrorToWindow(1);
     FillSurface(CELL_EMPTY);
-    DrawBox(0, 0, 336, 402, DRAW_OUTLINE, PaletteColor(1));
-    EXPECT_EQ(CellsHolding(1), Ring(0, 0, 336, 402)) << Difference(CellsHolding(1), Ring(0, 0, 336, 402));
+    drawAll();
+    GdiFlush();
+    const COLORREF green = RGB(0, 255, 0);
+    for (auto [x, y] : { Cell { 3, 3 }, Cell { 0, 100 }, Cell { 335, 100 }, Cell { 40, 40 }, Cell { 200, 275 } }) {
+        EXPECT_EQ(GetPixel(WindowDC, x, y), green) << x << "," << y;
+        EXPECT_EQ(Surface[CellIndex(x, y)], CELL_WALL) << x << "," << y;
+    }
+    EXPECT_EQ(GetPixel(WindowDC, 10, 300), blue);
 }
 
 } // namespace
