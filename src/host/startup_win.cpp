@@ -34,8 +34,8 @@ void CreateMainWindow()
 
 void Shutdown()
 {
-    if (TextFont != nullptr)
-        PutBackTextFonts();
+    // Both do nothing when no text font was ever made.
+    PutBackTextFonts();
     DeleteTextFont();
     SelectObject(SurfaceDC, ReplacedBitmap);
     DeleteDC(SurfaceDC);
