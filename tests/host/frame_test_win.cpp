@@ -25,10 +25,14 @@ constexpr UINT PROBE = WM_APP + 3;
 
 // The clock reading at each dispatch of the probe message.
 std::vector<uint32_t> ProbeTicks;
+// Set at each dispatch of the probe, when a test waits for that.
+HANDLE ProbeSignal = nullptr;
 
 LRESULT Probe(HWND, UINT, WPARAM, LPARAM)
 {
     ProbeTicks.push_back(TickCount());
+    if (ProbeSignal != nullptr)
+        SetEvent(ProbeSignal);
     return 0;
 }
 
@@ -87,15 +91,21 @@ TEST_F(Frame, WaitWhoseTimeIsUpHandlesNoMessage)
 
 TEST_F(Frame, WaitFromThePreviousWaitHandlesMessagesAsTheyArrive)
 {
-    const uint32_t base = TickCount() - 10;
-    LastWaitTick = base;
-    PostMessageA(MainWindow, PROBE, 0, 0); // pending before the wait
+    // A second thread posts the next probe a little after the wait has
+    // handled the first, so that it arrives while the wait sleeps.
+    ProbeSignal = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     std::thread poster([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitForSingleObject(ProbeSignal, 5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
         PostMessageA(MainWindow, PROBE, 0, 0);
     });
+    PostMessageA(MainWindow, PROBE, 0, 0); // pending before the wait
+    const uint32_t base = TickCount() - 10;
+    LastWaitTick = base;
     WaitSince(-30);
     poster.join();
+    CloseHandle(ProbeSignal);
+    ProbeSignal = nullptr;
     EXPECT_GE(Elapsed(LastWaitTick, base), 30u);
     EXPECT_EQ(LastPumpTick, LastWaitTick);
     ASSERT_EQ(ProbeTicks.size(), 2u);
