@@ -40,17 +40,20 @@ void PumpMessages()
 void WaitSince(int32_t ms)
 {
     const WaitPlan plan = PlanWait(ms, TickCount(), LastWaitTick);
+    bool sleptOut = false;
     // The time is tested before the first drain: a wait whose time is already
     // up handles no message at all.
     while (RemainingWait(plan, TickCount()) > 0) {
         Drain();
         const uint32_t remaining = RemainingWait(plan, TickCount());
+        sleptOut = false;
         // Input already seen but not removed still wakes the wait at once.
         if (remaining > 0)
-            MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            sleptOut = MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT;
     }
     RealizePendingPalette();
-    const uint32_t now = TickCount();
+    const uint32_t now = WaitEndStamp(plan, TickCount(), sleptOut);
     LastPumpTick = now;
     LastWaitTick = now;
 }

@@ -33,6 +33,17 @@ constexpr uint32_t RemainingWait(WaitPlan plan, uint32_t now)
     return elapsed < plan.interval ? plan.interval - elapsed : 0;
 }
 
+// The stamp of a wait's end. A wait that slept until its time ran out ends,
+// in truth, at its deadline: the platform wakes it a fraction of a millisecond
+// late, and stamping that lateness would stretch every frame by it. A wait
+// that ended handling messages, found its time up on entry, or woke a whole
+// interval late ends now, so late frames are never caught up in a burst.
+constexpr uint32_t WaitEndStamp(WaitPlan plan, uint32_t now, bool sleptOut)
+{
+    const uint32_t deadline = plan.start + plan.interval;
+    return sleptOut && Elapsed(now, deadline) < plan.interval ? deadline : now;
+}
+
 // Whether a pump every interval ms is due: always when nothing was pumped yet
 // (a stamp of 0), otherwise once interval ms have passed since the stamp.
 constexpr bool PumpDue(uint32_t lastPumpTick, uint32_t now, uint32_t interval)

@@ -50,6 +50,19 @@ TEST(RemainingWait, RunsDownThroughTheWrapAndStaysZero)
     EXPECT_EQ(Elapsed(3u, 0xFFFFFFFEu), 5u);
 }
 
+TEST(WaitEndStamp, TheDeadlineAfterSleepingOutNowOtherwise)
+{
+    const WaitPlan plan = {1000, 30};
+    EXPECT_EQ(WaitEndStamp(plan, 1030, true), 1030u);
+    EXPECT_EQ(WaitEndStamp(plan, 1031, true), 1030u);  // woken a little late
+    EXPECT_EQ(WaitEndStamp(plan, 1059, true), 1030u);
+    EXPECT_EQ(WaitEndStamp(plan, 1060, true), 1060u);  // a whole frame late
+    EXPECT_EQ(WaitEndStamp(plan, 1031, false), 1031u); // ended by a message
+    EXPECT_EQ(WaitEndStamp(plan, 1045, false), 1045u); // time up on entry
+    EXPECT_EQ(WaitEndStamp({0xFFFFFFF0u, 30}, 0x0000000Fu, true), 0x0000000Eu);
+    EXPECT_EQ(WaitEndStamp({500, 0}, 900, false), 900u);
+}
+
 struct PumpCase {
     uint32_t lastPumpTick;
     uint32_t now;
