@@ -35,12 +35,6 @@ constexpr std::array<KeyByte, 5> KEY_TABLE = {{
 constexpr int32_t CLICK_LEFT = 1;
 constexpr int32_t CLICK_RIGHT = 2;
 
-// RealizePalette's error value is not a remapping: only a positive count is.
-bool Remapped(UINT realized)
-{
-    return static_cast<int>(realized) > 0;
-}
-
 void Paint(HWND window)
 {
     PAINTSTRUCT paint;
@@ -48,7 +42,7 @@ void Paint(HWND window)
     const HDC dc = BeginPaint(window, &paint);
     if (PaletteEntryCount > 0) {
         const HPALETTE kept = SelectPalette(dc, AppPalette, FALSE);
-        if (Remapped(RealizePalette(dc)))
+        if (RealizePalette(dc) != 0)
             InvalidateRect(window, nullptr, TRUE);
         SelectPalette(dc, kept, FALSE);
     }
@@ -61,7 +55,7 @@ void Realize(HWND window)
 {
     if (PaletteEntryCount > 0)
         SelectPalette(WindowDC, AppPalette, FALSE);
-    if (Remapped(RealizePalette(WindowDC)))
+    if (RealizePalette(WindowDC) != 0)
         InvalidateRect(window, nullptr, TRUE);
 }
 
