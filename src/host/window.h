@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <windows.h>
 
+#include "host/input_ring.h"
+
 using MessageHandler = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct HandlerNode {
@@ -15,3 +17,28 @@ struct HandlerNode {
 
 void AddMessageHandler(UINT message, MessageHandler handler);
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The head of the handler chain, null until the first registration. Nodes are
+// never removed or freed.
+extern HandlerNode* HandlerChain;
+
+// The input queues that WndProc fills: key bytes (arrow keys, Delete and typed
+// characters) and left and right button presses.
+extern InputRing<uint8_t> KeyQueue;
+extern InputRing<MouseState> ClickQueue;
+
+void ClearKeys();
+// Pumps once; then the next key byte, or 0 when there is none.
+int GetKey();
+// Pumps until a key byte is queued, and takes it.
+int WaitKey();
+// 1 when a key byte is queued. Does not pump.
+int KeyAvailable();
+void ClearClicks();
+// Pumps until a press is queued, and takes it.
+MouseState WaitClick();
+// 1 when a press is queued. Does not pump.
+int ClickAvailable();
+// The cursor position now in client coordinates (it may lie outside the
+// client area) and the buttons held now.
+MouseState PollMouse();

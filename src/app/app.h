@@ -1,0 +1,24 @@
+// The application: the palette, the scene, the gate and the frame loop. The
+// start-up steps and the frame's work are separate functions so that a
+// program without a window can run the very same world.
+#pragma once
+
+// Builds the four colours: empty black, wall green, and the two grain shades.
+void BuildPalette();
+// Draws the scene's walls into an emptied Surface: the reservoir, the
+// deflector, the inlet, the chute and the lift wall.
+void BuildScene();
+// The one-cell wall ring around the whole Surface that keeps every grain in.
+void DrawBorder();
+// Makes the whole gate row wall again, grains lying in it included.
+void CloseGate();
+// Draws one opening pattern, chosen with GateRandom, into the gate row.
+void OpenGate();
+// One frame's tick of the gate clock: closes or opens the gate when due.
+void TickGateClock();
+// The frame's work on the world: one step of every grain, then the gate.
+void AdvanceFrame();
+
+// The application main: shows the window, builds the world and runs the frame
+// loop, paced at 30 ms. It does not return; the process ends in a pump.
+void AppMain();

@@ -1,0 +1,28 @@
+// Frame services: pump the window messages, copy the Surface to the window and
+// pace the frames, all without ever blocking in a message loop of the
+// platform's. Every message handler runs nested inside these calls.
+#pragma once
+
+#include <cstdint>
+
+// Clock stamps at the end of the last pump or wait, and of the last wait; 0
+// before the first. A LastPumpTick of 0 also means nothing was pumped yet.
+extern uint32_t LastPumpTick;
+extern uint32_t LastWaitTick;
+
+// Handles every pending message, realizes a palette change noted meanwhile and
+// stamps LastPumpTick. Meeting the quit message ends the process.
+void PumpMessages();
+// Handles messages as they arrive until the time is up: ms >= 0 counts from
+// now, ms < 0 counts -ms from the end of the previous wait. Sleeps between
+// messages. Then realizes a noted palette change and stamps both ticks.
+void WaitSince(int32_t ms);
+// PumpMessages, but only when interval ms have passed since the last stamp,
+// or when nothing was ever pumped.
+void PumpMessagesEvery(uint32_t interval);
+// Realizes the window's palette if a change was noted, repainting the window
+// when that remapped anything.
+void RealizePendingPalette();
+// Copies the Surface to the window's client area, as far as the last size
+// notification reported it; returns the copy's success flag.
+int Present();

@@ -1,0 +1,78 @@
+// Frame services over the thread's message queue. The wait sleeps in the
+// platform's wait for a message or a timeout, so the animation costs next to
+// no processor time, yet each message is handled as soon as it arrives.
+#include "host/frame.h"
+
+#include <windows.h>
+
+#include "host/clock.h"
+#include "host/host_state.h"
+#include "host/pacing.h"
+#include "host/startup.h"
+#include "wing/wing.h"
+
+uint32_t LastPumpTick = 0;
+uint32_t LastWaitTick = 0;
+
+namespace {
+
+// Dispatches every pending message; the quit message ends the process, and
+// whatever lies behind it is never dispatched.
+void Drain()
+{
+    while (PeekMessageA(&CurrentMessage, nullptr, 0, 0, PM_REMOVE)) {
+        if (CurrentMessage.message == WM_QUIT)
+            Shutdown();
+        TranslateMessage(&CurrentMessage);
+        DispatchMessageA(&CurrentMessage);
+    }
+}
+
+} // namespace
+
+void PumpMessages()
+{
+    Drain();
+    RealizePendingPalette();
+    LastPumpTick = TickCount();
+}
+
+void WaitSince(int32_t ms)
+{
+    const WaitPlan plan = PlanWait(ms, TickCount(), LastWaitTick);
+    // The time is tested before the first drain: a wait whose time is already
+    // up handles no message at all.
+    while (RemainingWait(plan, TickCount()) > 0) {
+        Drain();
+        const uint32_t remaining = RemainingWait(plan, TickCount());
+        // Input already seen but not removed still wakes the wait at once.
+        if (remaining > 0)
+            MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    RealizePendingPalette();
+    const uint32_t now = TickCount();
+    LastPumpTick = now;
+    LastWaitTick = now;
+}
+
+void PumpMessagesEvery(uint32_t interval)
+{
+    if (!PumpDue(LastPumpTick, TickCount(), interval))
+        return;
+    LastPumpTick = TickCount();
+    PumpMessages();
+}
+
+void RealizePendingPalette()
+{
+    if (PaletteChangePending == 0)
+        return;
+    PaletteChangePending = 0;
+    if (static_cast<int>(RealizePalette(WindowDC)) > 0)
+        InvalidateRect(MainWindow, nullptr, TRUE);
+}
+
+int Present()
+{
+    return WinGBitBlt(WindowDC, 0, 0, ClientWidth, ClientHeight, SurfaceDC, 0, 0);
+}

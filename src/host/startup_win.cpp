@@ -1,0 +1,44 @@
+// The window of the program, and the process end that every pump reaches when
+// it takes the quit message out of the queue.
+#include "host/startup.h"
+
+#include <cstdlib>
+
+#include "draw/text.h"
+#include "host/host_state.h"
+#include "host/window.h"
+#include "sim/world.h"
+
+void RegisterWindowClass()
+{
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNWINDOW;
+    windowClass.lpfnWndProc = WndProc;
+    windowClass.hInstance = AppInstance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = WINDOW_CLASS_NAME;
+    RegisterClassA(&windowClass);
+}
+
+void CreateMainWindow()
+{
+    ClearBottom = SURFACE_HEIGHT + 4;
+    RECT outer = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
+    AdjustWindowRect(&outer, WINDOW_STYLE, FALSE);
+    MainWindow = CreateWindowExA(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WINDOW_STYLE, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
+                                 nullptr, nullptr, AppInstance, nullptr);
+    WindowDC = GetDC(MainWindow);
+}
+
+void Shutdown()
+{
+    if (TextFont != nullptr)
+        PutBackTextFonts();
+    DeleteTextFont();
+    SelectObject(SurfaceDC, ReplacedBitmap);
+    DeleteDC(SurfaceDC);
+    DeleteObject(SurfaceBitmap);
+    std::exit(static_cast<int>(CurrentMessage.wParam));
+}
