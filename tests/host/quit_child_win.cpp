@@ -1,0 +1,46 @@
+// A child process for the frame tests: the quit message ends the process
+// inside a pump, so the test runs it here and reads the exit code.
+//   quit_child pump|wait  posts quit with code 7 and, behind it, a message
+//                         whose handler would exit with 98; then pumps
+//   quit_child close      closes the real window and pumps: Shutdown, code 0
+// Any pump that returns ends the child with 99.
+#include <cstring>
+#include <windows.h>
+
+#include "host/frame.h"
+#include "host/host_state.h"
+#include "host/window.h"
+#include "support/korvel_window_win.h"
+
+namespace {
+
+constexpr UINT BEHIND_QUIT = WM_APP + 1;
+
+LRESULT ExitBehindQuit(HWND, UINT, WPARAM, LPARAM)
+{
+    ExitProcess(98);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    OpenKorvelWindow();
+    AddMessageHandler(BEHIND_QUIT, ExitBehindQuit);
+    if (std::strcmp(argv[1], "close") == 0) {
+        // No handler for close: the default procedure destroys the window.
+        PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+        WaitSince(5000);
+        return 99;
+    }
+    // Posted to the window, the quit message keeps its place in the queue.
+    PostMessageA(MainWindow, WM_QUIT, 7, 0);
+    PostMessageA(MainWindow, BEHIND_QUIT, 0, 0);
+    if (std::strcmp(argv[1], "pump") == 0)
+        PumpMessages();
+    else if (std::strcmp(argv[1], "wait") == 0)
+        WaitSince(5000);
+    return 99;
+}

@@ -1,0 +1,294 @@
+// The window procedure driven with real messages to the program's real
+// window: the handler chain, the built-in table, paint, and the input queues
+// read through the real pumps.
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "draw/palette.h"
+#include "host/frame.h"
+#include "host/host_state.h"
+#include "host/startup.h"
+#include "host/window.h"
+#include "sim/world.h"
+#include "support/korvel_window_win.h"
+
+namespace {
+
+bool HiddenAtCreation = false;
+
+// Handlers that count their calls and return what the test asks of them.
+struct HandlerRecord {
+    int calls;
+    LRESULT result;
+};
+std::array<HandlerRecord, 3> Records = {};
+
+template <int Id>
+LRESULT Handler(HWND, UINT, WPARAM, LPARAM)
+{
+    ++Records[Id].calls;
+    return Records[Id].result;
+}
+
+class Window : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        OpenKorvelWindow();
+        HiddenAtCreation = !IsWindowVisible(MainWindow);
+    }
+    void SetUp() override
+    {
+        savedChain = HandlerChain;
+        Records = {{{0, 0}, {0, 0}, {0, 0}}};
+        PumpMessages();
+        ClearKeys();
+        ClearClicks();
+    }
+    // Registrations cannot be undone; the test forgets them instead.
+    void TearDown() override { HandlerChain = savedChain; }
+
+    HandlerNode* savedChain = nullptr;
+};
+
+TEST_F(Window, ClassAndWindowAsStartUpMakesThem)
+{
+    EXPECT_TRUE(HiddenAtCreation);
+    EXPECT_EQ(GetClassLongA(MainWindow, GCL_STYLE), 0x2023u);
+    EXPECT_EQ(GetClassLongPtrA(MainWindow, GCLP_WNDPROC), reinterpret_cast<LONG_PTR>(WndProc));
+    char name[16] = {};
+    GetClassNameA(MainWindow, name, sizeof name);
+    EXPECT_STREQ(name, "KORVEL");
+    GetWindowTextA(MainWindow, name, sizeof name);
+    EXPECT_STREQ(name, "Korvel");
+    // Caption, system menu and minimize box; no sizing border, no maximize box.
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(MainWindow, GWL_STYLE));
+    EXPECT_EQ(style & 0x00CF0000u, 0x00CA0000u);
+    RECT client = {};
+    GetClientRect(MainWindow, &client);
+    EXPECT_EQ(client.right - client.left, 336);
+    EXPECT_EQ(client.bottom - client.top, 402);
+    EXPECT_EQ(ClearBottom, 406);
+    EXPECT_EQ(WindowDC, GetDC(MainWindow)); // its own DC, the same every time
+}
+
+enum Registration { NONE, FIRST, BOTH };
+struct ChainCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    Registration registration; // for the message: none, handler 0, or 0 then 1
+    LRESULT expected;
+    int calls0;
+    int calls1;
+};
+
+TEST_F(Window, HandlerChainAndTheBuiltInResults)
+{
+    // WM_GETTEXTLENGTH is not in the table: DefWindowProcA answers 6 for
+    // "Korvel" unless a handler decides.
+    const ChainCase cases[] = {
+        {"no handler: the default procedure", WM_GETTEXTLENGTH, 0, NONE, 6, 0, 0},
+        {"a handler's result replaces the default", WM_GETTEXTLENGTH, 0, FIRST, 99, 1, 0},
+        {"the newer registration hides the older", WM_GETTEXTLENGTH, 0, BOTH, 55, 0, 1},
+        {"close: the handler alone decides", WM_CLOSE, 0, FIRST, 99, 1, 0},
+        {"a listed message returns the table's 0", WM_SETFOCUS, 0, FIRST, 0, 1, 0},
+        {"left press: handler runs, result dropped", WM_LBUTTONDOWN, 0, FIRST, 0, 1, 0},
+        {"key press: handler runs, result dropped", WM_KEYDOWN, VK_F5, BOTH, 0, 0, 1},
+    };
+    for (const ChainCase& c : cases) {
+        HandlerChain = savedChain;
+        Records = {{{0, 99}, {0, 55}, {0, 77}}};
+        // A handler for another message is never called.
+        AddMessageHandler(WM_APP + 7, Handler<2>);
+        if (c.registration != NONE)
+            AddMessageHandler(c.message, Handler<0>);
+        if (c.registration == BOTH)
+            AddMessageHandler(c.message, Handler<1>);
+        EXPECT_EQ(SendMessageA(MainWindow, c.message, c.wParam, 0), c.expected) << c.name;
+        EXPECT_EQ(Records[0].calls, c.calls0) << c.name;
+        EXPECT_EQ(Records[1].calls, c.calls1) << c.name;
+        EXPECT_EQ(Records[2].calls, 0) << c.name;
+    }
+    // The close handler kept the window: the default would have destroyed it.
+    EXPECT_TRUE(IsWindow(MainWindow));
+    // The left press was still queued after its handler ran.
+    EXPECT_EQ(ClickAvailable(), 1);
+}
+
+struct KeyCase {
+    UINT message;
+    WPARAM wParam;
+    int expected; // the byte queued, -1 for none
+};
+
+TEST_F(Window, KeyTableAndCharacters)
+{
+    constexpr KeyCase cases[] = {
+        {WM_KEYDOWN, VK_RIGHT, 28}, {WM_KEYDOWN, VK_LEFT, 29},   {WM_KEYDOWN, VK_UP, 30},
+        {WM_KEYDOWN, VK_DOWN, 31},  {WM_KEYDOWN, VK_DELETE, 17}, {WM_KEYDOWN, VK_F1, -1},
+        {WM_KEYDOWN, 'A', -1},      {WM_KEYDOWN, VK_RETURN, -1}, {WM_CHAR, 'a', 'a'},
+        {WM_CHAR, 0x1B, 27},        {WM_CHAR, 0x00, 0},          {WM_CHAR, 0x3042, 0x42},
+        {WM_KEYUP, VK_RIGHT, -1},
+    };
+    for (const KeyCase& c : cases) {
+        EXPECT_EQ(SendMessageA(MainWindow, c.message, c.wParam, 0), 0);
+        if (c.expected < 0) {
+            EXPECT_EQ(KeyAvailable(), 0) << c.message << " " << c.wParam;
+            continue;
+        }
+        ASSERT_EQ(KeyAvailable(), 1) << c.message << " " << c.wParam;
+        EXPECT_EQ(WaitKey(), c.expected);
+        EXPECT_EQ(KeyAvailable(), 0);
+    }
+    EXPECT_EQ(GetKey(), 0); // empty: 0, like a queued 0
+}
+
+TEST_F(Window, TypedKeysArriveAsTheirCharactersThroughThePump)
+{
+    struct Typed {
+        WPARAM key;
+        int expected;
+    };
+    constexpr Typed typed[] = {{VK_BACK, 8}, {VK_RETURN, 13}, {VK_ESCAPE, 27}, {'A', 'a'}, {VK_LEFT, 29}};
+    for (const Typed& t : typed) {
+        const UINT scan = MapVirtualKeyA(static_cast<UINT>(t.key), MAPVK_VK_TO_VSC);
+        PostMessageA(MainWindow, WM_KEYDOWN, t.key, static_cast<LPARAM>(1 | (scan << 16)));
+        EXPECT_EQ(GetKey(), t.expected) << t.key;
+        EXPECT_EQ(KeyAvailable(), 0) << t.key;
+    }
+}
+
+TEST_F(Window, KeyQueueHolds255)
+{
+    for (int i = 0; i < 300; ++i)
+        SendMessageA(MainWindow, WM_CHAR, static_cast<WPARAM>('0' + i % 10), 0);
+    for (int i = 0; i < 255; ++i)
+        ASSERT_EQ(GetKey(), '0' + i % 10) << i;
+    EXPECT_EQ(KeyAvailable(), 0);
+}
+
+TEST_F(Window, PressesQueuedWithSignedPositions)
+{
+    SendMessageA(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-3, 10));
+    SendMessageA(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    SendMessageA(MainWindow, WM_MBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    SendMessageA(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(335, -20));
+    PostMessageA(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 401));
+    EXPECT_EQ(ClickAvailable(), 1);
+    constexpr std::array<MouseState, 3> expected = {{{-3, 10, 1}, {335, -20, 2}, {100, 401, 1}}};
+    for (const MouseState& e : expected) {
+        // The last one is only posted: WaitClick pumps it in.
+        const MouseState s = WaitClick();
+        EXPECT_EQ(s.x, e.x);
+        EXPECT_EQ(s.y, e.y);
+        EXPECT_EQ(s.buttons, e.buttons);
+    }
+    EXPECT_EQ(ClickAvailable(), 0);
+
+    for (int i = 0; i < 300; ++i)
+        SendMessageA(MainWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(i, 0));
+    for (int i = 0; i < 255; ++i)
+        ASSERT_EQ(WaitClick().x, i);
+    EXPECT_EQ(ClickAvailable(), 0);
+}
+
+TEST_F(Window, WaitKeyAndWaitClickSleepUntilInputArrives)
+{
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessageA(MainWindow, WM_CHAR, 'k', 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessageA(MainWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(7, 8));
+    });
+    EXPECT_EQ(WaitKey(), 'k');
+    const MouseState s = WaitClick();
+    typist.join();
+    EXPECT_EQ(s.x, 7);
+    EXPECT_EQ(s.y, 8);
+    EXPECT_EQ(s.buttons, 2);
+}
+
+TEST_F(Window, DestroyPostsQuitWithCodeZero)
+{
+    // Sent, not destroyed: only the built-in handling runs.
+    EXPECT_EQ(SendMessageA(MainWindow, WM_DESTROY, 0, 0), 0);
+    MSG quit = {};
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+TEST_F(Window, PaletteChangeIsNotedOnlyOnceAPaletteExistsAndRealizedByThePump)
+{
+    if (PaletteEntryCount == 0) {
+        EXPECT_EQ(SendMessageA(MainWindow, WM_PALETTEISCHANGING, 0, 0), 0);
+        EXPECT_EQ(PaletteChangePending, 0);
+        BuildPalette();
+    }
+    EXPECT_EQ(SendMessageA(MainWindow, WM_PALETTEISCHANGING, 0, 0), 0);
+    EXPECT_EQ(PaletteChangePending, 1);
+    EXPECT_EQ(SendMessageA(MainWindow, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(MainWindow), 0), 0);
+    EXPECT_EQ(SendMessageA(MainWindow, WM_QUERYNEWPALETTE, 0, 0), 0);
+    EXPECT_EQ(PaletteChangePending, 1);
+    PumpMessages();
+    EXPECT_EQ(PaletteChangePending, 0);
+    EXPECT_EQ(GetCurrentObject(WindowDC, OBJ_PAL), AppPalette);
+}
+
+COLORREF WindowPixel(int x, int y)
+{
+    GdiFlush();
+    return GetPixel(WindowDC, x, y) & 0xFFFFFF;
+}
+
+TEST_F(Window, PaintCopiesTheSurfaceOnceTheSizeIsKnown)
+{
+    if (PaletteEntryCount == 0)
+        BuildPalette();
+    // Showing the window brings the system's size message.
+    ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+    UpdateWindow(MainWindow);
+    PumpMessages();
+    EXPECT_EQ(ClientWidth, 336);
+    EXPECT_EQ(ClientHeight, 402);
+
+    GdiFlush();
+    std::memset(Surface, CELL_WALL, SURFACE_CELLS);
+    Surface[CellIndex(335, 401)] = CELL_GRAIN_DARK;
+    Surface[CellIndex(0, 0)] = CELL_GRAIN;
+
+    // Before any size message nothing is copied: the erased white stays.
+    ClientWidth = 0;
+    RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(WindowPixel(100, 100), RGB(255, 255, 255));
+
+    ClientWidth = 336;
+    RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(WindowPixel(100, 100), RGB(0, 255, 0));
+    EXPECT_EQ(WindowPixel(0, 0), RGB(0, 255, 255));
+    EXPECT_EQ(WindowPixel(335, 401), RGB(0, 160, 255));
+    ShowWindow(MainWindow, SW_HIDE);
+    PumpMessages();
+}
+
+TEST_F(Window, PollMouseInClientCoordinates)
+{
+    SetWindowPos(MainWindow, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT origin = {0, 0};
+    ClientToScreen(MainWindow, &origin);
+    for (const POINT p : {POINT{10, 20}, POINT{-5, -7}, POINT{400, 30}}) {
+        SetCursorPos(origin.x + p.x, origin.y + p.y);
+        const MouseState s = PollMouse();
+        EXPECT_EQ(s.x, p.x);
+        EXPECT_EQ(s.y, p.y);
+        EXPECT_EQ(s.buttons, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#include "support/korvel_window_win.h"
+
+#include <windows.h>
+
+#include "host/host_state.h"
+#include "host/startup.h"
+
+void OpenKorvelWindow()
+{
+    if (MainWindow != nullptr)
+        return;
+    AppInstance = GetModuleHandleA(nullptr);
+    RegisterWindowClass();
+    CreateMainWindow();
+    CreateSurface();
+}
