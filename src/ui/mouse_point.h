@@ -14,5 +14,6 @@ struct MousePoint {
 constexpr MousePoint MousePointFromLParam(intptr_t lParam)
 {
     const auto bits = static_cast<uintptr_t>(lParam);
-    return {static_cast<int16_t>(static_cast<uint16_t>(bits)), static_cast<int16_t>(static_cast<uint16_t>(bits >> 16))};
+    return {static_cast<int16_t>(static_cast<uint16_t>(bits)),
+        static_cast<int16_t>(static_cast<uint16_t>(bits >> 16))};
 }

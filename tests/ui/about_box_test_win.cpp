@@ -77,7 +77,7 @@ TEST(AboutBoxTemplate, IsCompiledAsTheLayoutSays)
 {
     const uint8_t* base = ResourceBytes(L"DIALOG_1", MAKEINTRESOURCEW(5)); // RT_DIALOG
     ASSERT_NE(base, nullptr);
-    Reader r {base};
+    Reader r{base};
     EXPECT_EQ(r.Dword(), 0x90CF0000u); // no DS_SETFONT: the system font
     EXPECT_EQ(r.Dword(), 0u);
     const uint16_t count = r.Word();
@@ -116,15 +116,16 @@ TEST(AboutBoxTemplate, IsCompiledAsTheLayoutSays)
 }
 
 // The standard 16-colour palette as the icon's colour table stores it.
-constexpr std::array<uint32_t, 16> kStandardColours = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-    0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr std::array<uint32_t, 16> kStandardColours = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+    0x800080, 0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF,
+    0xFFFFFF};
 constexpr int BLACK = 0, DARK_GREEN = 2, GREEN = 10, YELLOW = 11, CYAN = 14;
 
 TEST(ProgramIcon, IsOneOpaque32By32ImageIn16Colours)
 {
     const uint8_t* group = ResourceBytes(L"ICON_1", MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
     ASSERT_NE(group, nullptr);
-    Reader g {group};
+    Reader g{group};
     EXPECT_EQ(g.Word(), 0);
     EXPECT_EQ(g.Word(), 1);
     ASSERT_EQ(g.Word(), 1); // one image
@@ -150,7 +151,8 @@ TEST(ProgramIcon, IsOneOpaque32By32ImageIn16Colours)
     ASSERT_EQ(size, 40u + 16 * 4 + 32 * 16 + 32 * 4);
     for (int i = 0; i < 16; ++i) {
         const uint8_t* q = image + 40 + 4 * i;
-        EXPECT_EQ(static_cast<uint32_t>(q[2] << 16 | q[1] << 8 | q[0]), kStandardColours[i]) << "colour " << i;
+        EXPECT_EQ(static_cast<uint32_t>(q[2] << 16 | q[1] << 8 | q[0]), kStandardColours[i])
+            << "colour " << i;
     }
     const uint8_t* pixels = image + 40 + 64;
     const uint8_t* mask = pixels + 32 * 16;
@@ -214,7 +216,8 @@ void CALLBACK DriveAboutBox(HWND, UINT, UINT_PTR, DWORD)
         d.dialog = FindWindowW(L"#32770", L"DIALOG_1");
         if (d.dialog == nullptr)
             return;
-        for (HWND child = GetWindow(d.dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = GetWindow(d.dialog, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             wchar_t text[128] = {};
             GetWindowTextW(child, text, 128);
             d.texts.emplace_back(text);
@@ -256,7 +259,7 @@ void CALLBACK DriveAboutBox(HWND, UINT, UINT_PTR, DWORD)
 // lets the timer act on it from inside the modal loop.
 INT_PTR RunAboutBox(Action action)
 {
-    Driving = Drive {};
+    Driving = Drive{};
     Driving.action = action;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, DriveAboutBox);
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), L"DIALOG_1", nullptr, AboutDlgProc, 0);
@@ -264,7 +267,7 @@ INT_PTR RunAboutBox(Action action)
     return result;
 }
 
-class AboutBox : public testing::TestWithParam<Action> {};
+class AboutBox : public testing::TestWithParam<Action> { };
 
 TEST_P(AboutBox, Closes)
 {
@@ -288,7 +291,8 @@ TEST(AboutBoxContent, ShowsTheTextsAndTheIcon)
 {
     RunAboutBox(Action::ClickOk);
     const std::vector<std::wstring> expected = {L"Korvel 1.0", L"Korvel developers", L"ICON_1",
-        L"E-mail: korvel@example.invalid", L"Online ID: KRV00001", L"Home page: http://korvel.example.invalid/", L"OK"};
+        L"E-mail: korvel@example.invalid", L"Online ID: KRV00001",
+        L"Home page: http://korvel.example.invalid/", L"OK"};
     EXPECT_EQ(Driving.texts, expected);
     EXPECT_NE(Driving.icon, nullptr); // the static found ICON_1 in the module
 }

@@ -17,7 +17,8 @@ TEST(MousePoint, TakesEachHalfAsASigned16BitNumber)
     constexpr Case cases[] = {
         {0x00000000, 0, 0}, {0x0191014F, 335, 401}, {0x0005FFFB, -5, 5}, // left of the window
         {0xFFF40010, 16, -12}, // above it
-        {0xFFFFFFFF, -1, -1}, {0x7FFF8000, -32768, 32767}, {0x00640C80, 3200, 100}, // far right of it, still positive
+        {0xFFFFFFFF, -1, -1}, {0x7FFF8000, -32768, 32767},
+        {0x00640C80, 3200, 100}, // far right of it, still positive
     };
     for (const Case& c : cases) {
         // Zero- or sign-extended to a 64-bit LPARAM, the point is the same.

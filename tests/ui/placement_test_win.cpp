@@ -68,8 +68,8 @@ protected:
         char directory[MAX_PATH];
         GetTempPathA(MAX_PATH, directory);
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        profile_ =
-            std::string(directory) + "korvel_" + std::to_string(GetCurrentProcessId()) + "_" + test->name() + ".ini";
+        profile_ = std::string(directory) + "korvel_" + std::to_string(GetCurrentProcessId()) + "_" +
+            test->name() + ".ini";
         for (char& c : profile_)
             if (c == '/')
                 c = '_';
@@ -87,8 +87,8 @@ protected:
 
     static HWND OpenWindow()
     {
-        return CreateWindowExA(0, "KORVEL_PLACEMENT_TEST", "Korvel", WS_OVERLAPPEDWINDOW, START_X, START_Y, 200, 150,
-            nullptr, nullptr, AppInstance, nullptr);
+        return CreateWindowExA(0, "KORVEL_PLACEMENT_TEST", "Korvel", WS_OVERLAPPEDWINDOW, START_X, START_Y,
+            200, 150, nullptr, nullptr, AppInstance, nullptr);
     }
 
     void WriteProfile(const std::string& text) const
@@ -126,16 +126,16 @@ TEST_P(RestoreFrom, MovesOnlyWhenXIsSavedThenShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RestoreFrom,
-    testing::Values(RestoreCase {"NoFile", nullptr, {START_X, START_Y}},
-        RestoreCase {"Saved", "[Window]\r\nx=250\r\ny=180\r\n", {250, 180}},
-        RestoreCase {"NoSection", "[Other]\r\nx=250\r\ny=180\r\n", {START_X, START_Y}},
-        RestoreCase {"XMissing", "[Window]\r\ny=180\r\n", {START_X, START_Y}},
-        RestoreCase {"XNegative", "[Window]\r\nx=-8\r\ny=180\r\n", {START_X, START_Y}},
-        RestoreCase {"XNegativeYMissing", "[Window]\r\nx=-1\r\n", {START_X, START_Y}},
-        RestoreCase {"XZero", "[Window]\r\nx=0\r\ny=180\r\n", {0, 180}},
-        RestoreCase {"YMissing", "[Window]\r\nx=250\r\n", {250, -1}},
-        RestoreCase {"YNegative", "[Window]\r\nx=250\r\ny=-30\r\n", {250, -30}},
-        RestoreCase {"OtherKeysAround", "[A]\r\nx=5\r\n[Window]\r\nq=1\r\ny=40\r\nx=60\r\n", {60, 40}}),
+    testing::Values(RestoreCase{"NoFile", nullptr, {START_X, START_Y}},
+        RestoreCase{"Saved", "[Window]\r\nx=250\r\ny=180\r\n", {250, 180}},
+        RestoreCase{"NoSection", "[Other]\r\nx=250\r\ny=180\r\n", {START_X, START_Y}},
+        RestoreCase{"XMissing", "[Window]\r\ny=180\r\n", {START_X, START_Y}},
+        RestoreCase{"XNegative", "[Window]\r\nx=-8\r\ny=180\r\n", {START_X, START_Y}},
+        RestoreCase{"XNegativeYMissing", "[Window]\r\nx=-1\r\n", {START_X, START_Y}},
+        RestoreCase{"XZero", "[Window]\r\nx=0\r\ny=180\r\n", {0, 180}},
+        RestoreCase{"YMissing", "[Window]\r\nx=250\r\n", {250, -1}},
+        RestoreCase{"YNegative", "[Window]\r\nx=250\r\ny=-30\r\n", {250, -30}},
+        RestoreCase{"OtherKeysAround", "[A]\r\nx=5\r\n[Window]\r\nq=1\r\ny=40\r\nx=60\r\n", {60, 40}}),
     [](const testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Placement, ClosingWithoutAFileCreatesItAndDestroysTheWindow)
@@ -144,14 +144,14 @@ TEST_F(Placement, ClosingWithoutAFileCreatesItAndDestroysTheWindow)
     EXPECT_EQ(OnClose(MainWindow, WM_CLOSE, 0, 0), 0);
     EXPECT_FALSE(IsWindow(MainWindow));
     const std::set<std::string> lines = Lines(ReadText(profile_));
-    EXPECT_EQ(lines, (std::set<std::string> {"[Window]", "x=123", "y=77"}));
+    EXPECT_EQ(lines, (std::set<std::string>{"[Window]", "x=123", "y=77"}));
 }
 
 TEST_F(Placement, NegativePositionsAreWrittenAsPlainDecimals)
 {
     SetWindowPos(MainWindow, nullptr, -8, -3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     OnClose(MainWindow, WM_CLOSE, 0, 0);
-    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string> {"[Window]", "x=-8", "y=-3"}));
+    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string>{"[Window]", "x=-8", "y=-3"}));
 }
 
 TEST_F(Placement, ClosingMinimizedSavesTheRestoredPositionAndTheNextStartUsesIt)
@@ -160,7 +160,7 @@ TEST_F(Placement, ClosingMinimizedSavesTheRestoredPositionAndTheNextStartUsesIt)
     ShowWindow(MainWindow, SW_SHOWMINNOACTIVE);
     ASSERT_TRUE(IsIconic(MainWindow));
     OnClose(MainWindow, WM_CLOSE, 0, 0);
-    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string> {"[Window]", "x=321", "y=234"}));
+    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string>{"[Window]", "x=321", "y=234"}));
 
     MainWindow = OpenWindow();
     RestoreWindowPosition();
@@ -176,8 +176,8 @@ TEST_F(Placement, ClosingKeepsEveryOtherSectionAndKey)
                  "[After]\r\nx=8\r\nb=2\r\n");
     SetWindowPos(MainWindow, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     OnClose(MainWindow, WM_CLOSE, 0, 0);
-    const std::set<std::string> expected = {
-        "[Before]", "a=1", "long key=some text", "[Window]", "z=zz", "x=40", "y=50", "w=7", "[After]", "x=8", "b=2"};
+    const std::set<std::string> expected = {"[Before]", "a=1", "long key=some text", "[Window]", "z=zz",
+        "x=40", "y=50", "w=7", "[After]", "x=8", "b=2"};
     EXPECT_EQ(Lines(ReadText(profile_)), expected);
     // And the platform reads back what it wrote, in the right sections.
     EXPECT_EQ(GetPrivateProfileIntA("Window", "x", -1, profile_.c_str()), 40u);
