@@ -19,7 +19,7 @@ namespace {
 using Cell = std::pair<int, int>;
 using CellSet = std::set<Cell>;
 
-constexpr std::array<COLORREF, 4> kAppColours = {0x000000, 0x00FF00, 0xFFFF00, 0xFFA000};
+constexpr std::array<COLORREF, 4> kAppColours = { 0x000000, 0x00FF00, 0xFFFF00, 0xFFA000 };
 
 class Primitives : public testing::Test {
 protected:
@@ -53,7 +53,7 @@ CellSet CellsHolding(uint8_t value)
     for (int y = 0; y < SURFACE_HEIGHT; ++y)
         for (int x = 0; x < SURFACE_WIDTH; ++x)
             if (Surface[CellIndex(x, y)] == value)
-                cells.insert({x, y});
+                cells.insert({ x, y });
     return cells;
 }
 
@@ -62,7 +62,7 @@ CellSet Rect(int left, int top, int right, int bottom)
     CellSet cells;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            cells.insert({x, y});
+            cells.insert({ x, y });
     return cells;
 }
 
