@@ -1,0 +1,176 @@
+// The application's start-up and gate through real GDI into the real WinG
+// Surface: the scene it builds, and the gate row that the clock leaves.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <vector>
+
+#include "app/app.h"
+#include "app/gate.h"
+#include "app/reservoir.h"
+#include "draw/palette.h"
+#include "draw/primitives.h"
+#include "host/host_state.h"
+#include "sim/world.h"
+#include "support/scene_cells.h"
+#include "support/test_host_win.h"
+
+namespace {
+
+class App : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenTestHost();
+        SetMirrorToWindow(0);
+        if (PaletteEntryCount == 0)
+            BuildPalette();
+    }
+};
+
+// Start-up's drawing, as AppMain does it after showing the window.
+void StartWorld()
+{
+    BuildScene();
+    GrainCount = FillReservoir(Surface, GrainList.data());
+    DrawBorder();
+    GdiFlush();
+}
+
+TEST_F(App, StartUpLeavesExactlyTheSceneTheBorderAndTheGrains)
+{
+    StartWorld();
+    std::vector<uint8_t> cells(SURFACE_CELLS);
+    std::vector<uint32_t> grains(GRAIN_CAPACITY);
+    ASSERT_EQ(scene_cells::Build(cells.data(), grains.data()), 15190);
+    ASSERT_EQ(GrainCount, 15190);
+    for (int k = 0; k < GrainCount; ++k)
+        ASSERT_EQ(GrainList[k], grains[k]) << k;
+    int wrong = 0;
+    for (int y = 0; y < SURFACE_HEIGHT; ++y) {
+        for (int x = 0; x < SURFACE_WIDTH; ++x) {
+            const uint32_t i = CellIndex(x, y);
+            if (Surface[i] != cells[i] && ++wrong < 20)
+                ADD_FAILURE() << "cell (" << x << ", " << y << ") holds " << int(Surface[i]) << ", not "
+                              << int(cells[i]);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // The closed gate, the open inlet and the floor passage under the lift.
+    for (int x = 0; x <= 311; ++x)
+        EXPECT_EQ(Surface[CellIndex(x, GATE_ROW)], CELL_WALL) << x;
+    for (int y = 2; y <= 17; ++y)
+        EXPECT_EQ(Surface[CellIndex(311, y)], CELL_EMPTY) << y;
+    for (int y = 396; y <= 400; ++y)
+        EXPECT_EQ(Surface[CellIndex(327, y)], CELL_EMPTY) << y;
+}
+
+TEST_F(App, ClosingMakesTheWholeGateRowWallGrainsIncluded)
+{
+    StartWorld();
+    for (int x = 0; x < SURFACE_WIDTH; ++x)
+        Surface[CellIndex(x, GATE_ROW)] = x % 2 ? CELL_GRAIN : CELL_EMPTY;
+    CloseGate();
+    GdiFlush();
+    for (int x = 0; x < SURFACE_WIDTH; ++x) {
+        const uint8_t expected = x < GATE_END ? CELL_WALL : (x % 2 ? CELL_GRAIN : CELL_EMPTY);
+        EXPECT_EQ(Surface[CellIndex(x, GATE_ROW)], expected) << x;
+    }
+}
+
+// The table of opening patterns, worked out from the seed with the
+// generator's formula: the cells of the gate row that must end up empty.
+std::set<int> ExpectedHoles(uint32_t seed)
+{
+    uint32_t state = seed;
+    auto draw = [&state] {
+        state = state * 22695477u + 1u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    std::set<int> holes;
+    if (draw() % 10 != 0) {
+        const int w = 85 + draw() % 7;
+        for (int x = 82; x < w; ++x)
+            holes.insert(x);
+        return holes;
+    }
+    const int b = draw() % 4;
+    if (b == 0)
+        for (int x = 4; x <= 299; ++x)
+            holes.insert(x);
+    for (int x = 20; b == 1 && x < 280; x += 24)
+        holes.insert(x);
+    for (int x = 20; b == 2 && x < 280; x += 48)
+        holes.insert({x, x + 1});
+    for (int x = 20; b == 3 && x < 280; x += 8)
+        holes.insert(x);
+    return holes;
+}
+
+std::set<int> GateHoles()
+{
+    GdiFlush();
+    std::set<int> holes;
+    for (int x = 0; x < GATE_END; ++x) {
+        if (Surface[CellIndex(x, GATE_ROW)] == CELL_EMPTY)
+            holes.insert(x);
+    }
+    return holes;
+}
+
+TEST_F(App, EachOpeningPatternEmptiesExactlyItsCells)
+{
+    StartWorld();
+    std::set<size_t> sizesSeen; // 3 to 9 for the slot, 296, 11, 12, 33
+    for (uint32_t seed = 0; seed < 600; ++seed) {
+        CloseGate();
+        SeedGateRandom(seed);
+        OpenGate();
+        const std::set<int> expected = ExpectedHoles(seed);
+        ASSERT_EQ(GateHoles(), expected) << "seed " << seed;
+        sizesSeen.insert(expected.size());
+        // One cell high: the rows above and below keep their grains and walls.
+        for (int x = 1; x <= 310; ++x)
+            ASSERT_EQ(Surface[CellIndex(x, GATE_ROW - 1)], CELL_GRAIN) << x;
+        for (int x = 1; x < 327; ++x)
+            ASSERT_EQ(Surface[CellIndex(x, GATE_ROW + 1)], CELL_EMPTY) << x;
+    }
+    EXPECT_EQ(sizesSeen, (std::set<size_t>{3, 4, 5, 6, 7, 8, 9, 11, 12, 33, 296}));
+}
+
+TEST_F(App, TheGateClockOpensInFrame11AndAlternatesInRange)
+{
+    StartWorld();
+    SeedGateRandom(424242);
+    GateClock = GATE_CLOCK_START;
+    bool open = false;
+    int lastChange = 0;
+    int opened = 0;
+    for (int frame = 1; frame <= 40000; ++frame) {
+        const uint32_t state = GateRandomState;
+        TickGateClock();
+        const std::set<int> holes = GateHoles();
+        if (holes.empty() == !open)
+            continue;
+        // The row changed: to the pattern drawn from this very state, or shut.
+        if (!open) {
+            if (opened++ == 0) {
+                EXPECT_EQ(frame, 11);
+            } else {
+                EXPECT_GE(frame - lastChange, 11) << frame;
+                EXPECT_LE(frame - lastChange, 960) << frame;
+            }
+            EXPECT_EQ(holes, ExpectedHoles(state)) << frame;
+        } else {
+            EXPECT_GE(frame - lastChange, 11) << frame;
+            EXPECT_LE(frame - lastChange, 800) << frame;
+        }
+        open = !open;
+        lastChange = frame;
+    }
+    EXPECT_GT(opened, 40);
+}
+
+} // namespace
