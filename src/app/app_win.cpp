@@ -13,6 +13,8 @@
 #include "host/host_state.h"
 #include "sim/grain_step.h"
 #include "sim/world.h"
+#include "ui/placement.h"
+#include "ui/system_menu.h"
 
 namespace {
 
@@ -106,8 +108,9 @@ void AdvanceFrame()
 
 void AppMain()
 {
-    ShowWindow(MainWindow, SW_SHOW);
-    UpdateWindow(MainWindow);
+    RestoreWindowPosition();
+    BuildSystemMenu();
+    RegisterUiHandlers();
 
     SeedGateRandom(static_cast<uint32_t>(std::time(nullptr)));
     // From here the window shows the Surface only through Present.
