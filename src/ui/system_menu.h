@@ -20,3 +20,7 @@ void RegisterUiHandlers();
 // WM_SYSCOMMAND: the program's own items; everything else goes to the default
 // window procedure.
 LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_COMMAND: Wine reports a choice in a submenu of the system menu as a
+// plain menu command, not as WM_SYSCOMMAND; the size choices are taken from
+// there too. Everything else goes to the default window procedure.
+LRESULT OnMenuCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

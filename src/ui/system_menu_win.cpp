@@ -63,6 +63,7 @@ void RegisterUiHandlers()
     AddMessageHandler(WM_LBUTTONDOWN, OnLeftButtonDown);
     AddMessageHandler(WM_LBUTTONUP, OnLeftButtonUp);
     AddMessageHandler(WM_MOUSEMOVE, OnMouseMove);
+    AddMessageHandler(WM_COMMAND, OnMenuCommand);
 }
 
 LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -86,5 +87,15 @@ LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         ChooseSize(EraserSizeChoice, CMD_ERASER_SIZE_BASE, wParam);
         return 0;
     }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT OnMenuCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A menu's command has notification code 0 and no control window.
+    const WPARAM id = LOWORD(wParam);
+    const bool fromMenu = HIWORD(wParam) == 0 && lParam == 0;
+    if (fromMenu && (IsSizeItem(id, CMD_PEN_SIZE_BASE) || IsSizeItem(id, CMD_ERASER_SIZE_BASE)))
+        return OnSysCommand(window, WM_SYSCOMMAND, id, 0);
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_state.h"
+#include "ui/about_box_window_win.h"
 #include "ui/placement.h"
 
 namespace {
@@ -213,7 +214,7 @@ void CALLBACK DriveAboutBox(HWND, UINT, UINT_PTR, DWORD)
     Drive& d = Driving;
     ++d.ticks;
     if (d.dialog == nullptr) {
-        d.dialog = FindWindowW(L"#32770", L"DIALOG_1");
+        d.dialog = ThisThreadsAboutBox();
         if (d.dialog == nullptr)
             return;
         for (HWND child = GetWindow(d.dialog, GW_CHILD); child != nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_state.h"
+#include "ui/about_box_window_win.h"
 #include "ui/doodle.h"
 #include "ui/placement.h"
 #include "ui/system_menu.h"
@@ -131,6 +132,31 @@ TEST_F(SystemMenuTest, CommandsMoveTheStateAndItsCheckMarksTogether)
     }
 }
 
+TEST_F(SystemMenuTest, SizeChoicesAlsoArriveAsMenuCommands)
+{
+    // Under Wine a choice in a submenu of the system menu comes as WM_COMMAND.
+    struct Command {
+        WPARAM wParam;
+        LPARAM lParam;
+        int32_t pen, eraser;
+    };
+    constexpr Command commands[] = {
+        {21, 0, 1, 0},
+        {32, 0, 1, 2},
+        {MAKEWPARAM(20, 1), 0, 1, 2}, // an accelerator's, not the menu's
+        {MAKEWPARAM(30, BN_CLICKED), 0x1234, 1, 2}, // a control's
+        {10, 0, 1, 2}, // doodle and about come only as WM_SYSCOMMAND
+        {CMD_ABOUT, 0, 1, 2},
+        {22, 0, 2, 2},
+        {30, 0, 2, 0},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(testing::Message() << "WM_COMMAND " << c.wParam << ", " << c.lParam);
+        EXPECT_EQ(SendMessageW(MainWindow, WM_COMMAND, c.wParam, c.lParam), 0);
+        ExpectMarks(0, c.pen, c.eraser);
+    }
+}
+
 TEST_F(SystemMenuTest, StandardCommandsGoToTheDefaultProcedure)
 {
     // A window of its own: minimizing and restoring are the default
@@ -148,15 +174,22 @@ TEST_F(SystemMenuTest, StandardCommandsGoToTheDefaultProcedure)
 
 HWND AboutOwner = nullptr;
 bool AboutSeen = false;
+bool AboutForced = false;
+int AboutTicks = 0;
 
 void CALLBACK ClickAboutOk(HWND, UINT, UINT_PTR, DWORD)
 {
-    HWND dialog = FindWindowW(L"#32770", L"DIALOG_1");
-    if (dialog == nullptr || AboutSeen)
+    HWND dialog = ThisThreadsAboutBox();
+    if (dialog == nullptr)
         return;
-    AboutSeen = true;
-    AboutOwner = GetWindow(dialog, GW_OWNER);
-    SendMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+    if (!AboutSeen) {
+        AboutSeen = true;
+        AboutOwner = GetWindow(dialog, GW_OWNER);
+        SendMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+    } else if (++AboutTicks > 100) {
+        AboutForced = true; // the click did not close it: end the test's wait
+        EndDialog(dialog, 0);
+    }
 }
 
 TEST_F(SystemMenuTest, AboutOpensTheModalBoxOwnedByTheWindow)
@@ -165,8 +198,9 @@ TEST_F(SystemMenuTest, AboutOpensTheModalBoxOwnedByTheWindow)
     EXPECT_EQ(SysCommand(CMD_ABOUT), 0);
     KillTimer(nullptr, timer);
     EXPECT_TRUE(AboutSeen);
+    EXPECT_FALSE(AboutForced);
     EXPECT_EQ(AboutOwner, MainWindow);
-    EXPECT_EQ(FindWindowW(L"#32770", L"DIALOG_1"), nullptr);
+    EXPECT_EQ(ThisThreadsAboutBox(), nullptr);
     ExpectMarks(0, 0, 0);
 }
 
