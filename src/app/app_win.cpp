@@ -14,6 +14,8 @@
 #include "host/host_state.h"
 #include "sim/grain_step.h"
 #include "sim/world.h"
+#include "ui/placement.h"
+#include "ui/system_menu.h"
 
 namespace {
 
@@ -120,8 +122,9 @@ void BuildWorld(uint32_t seed)
 
 void AppMain()
 {
-    ShowWindow(MainWindow, SW_SHOW);
-    UpdateWindow(MainWindow);
+    RestoreWindowPosition();
+    BuildSystemMenu();
+    RegisterUiHandlers();
 
     BuildWorld(static_cast<uint32_t>(std::time(nullptr)));
     Present();

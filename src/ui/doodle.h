@@ -1,0 +1,24 @@
+// The doodle pen: with doodle on, a left-button drag draws wall into the
+// Surface and a right-button drag erases whatever the cells hold.
+#pragma once
+
+#include <cstdint>
+#include <windows.h>
+
+#include "ui/mouse_point.h"
+
+inline constexpr int32_t DRAG_NONE = 0;
+inline constexpr int32_t DRAG_PEN = 1;
+inline constexpr int32_t DRAG_ERASER = 2;
+
+extern int32_t DoodleEnabled; // 1 while mouse drawing is on
+extern int32_t PenSizeChoice; // 0..2: the pen is 2 x this wide
+extern int32_t EraserSizeChoice; // 0..2: the eraser is 2 x this wide
+extern int32_t DragMode; // DRAG_NONE, DRAG_PEN or DRAG_ERASER
+extern MousePoint DragPoint; // where the drag's next segment starts
+
+LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnLeftButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnLeftButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnRightButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnRightButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

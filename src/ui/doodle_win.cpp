@@ -1,0 +1,75 @@
+// Mouse drawing. Each move of a drag draws one segment of the stroke straight
+// into the Surface, between two grain steps, so the grains meet the new wall
+// (or the emptied cells) at the very next step.
+#include "ui/doodle.h"
+
+#include "draw/palette.h"
+#include "draw/primitives.h"
+#include "sim/world.h"
+
+int32_t DoodleEnabled = 0;
+int32_t PenSizeChoice = 0;
+int32_t EraserSizeChoice = 0;
+int32_t DragMode = DRAG_NONE;
+MousePoint DragPoint = {0, 0};
+
+namespace {
+
+// A drag starts only when none is running, doodle on or off, and captures
+// the mouse so that its moves and its release come here from anywhere.
+LRESULT StartDrag(HWND window, int32_t mode, LPARAM lParam)
+{
+    if (DragMode != DRAG_NONE)
+        return 0;
+    DragMode = mode;
+    DragPoint = MousePointFromLParam(lParam);
+    SetCapture(window);
+    return 0;
+}
+
+// Only the button that started the drag ends it.
+LRESULT EndDrag(int32_t mode)
+{
+    if (DragMode == mode) {
+        DragMode = DRAG_NONE;
+        ReleaseCapture();
+    }
+    return 0;
+}
+
+} // namespace
+
+LRESULT OnLeftButtonDown(HWND window, UINT, WPARAM, LPARAM lParam)
+{
+    return StartDrag(window, DRAG_PEN, lParam);
+}
+
+LRESULT OnRightButtonDown(HWND window, UINT, WPARAM, LPARAM lParam)
+{
+    return StartDrag(window, DRAG_ERASER, lParam);
+}
+
+LRESULT OnLeftButtonUp(HWND, UINT, WPARAM, LPARAM)
+{
+    return EndDrag(DRAG_PEN);
+}
+
+LRESULT OnRightButtonUp(HWND, UINT, WPARAM, LPARAM)
+{
+    return EndDrag(DRAG_ERASER);
+}
+
+LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
+{
+    if (DoodleEnabled == 0 || DragMode == DRAG_NONE)
+        return 0;
+    const MousePoint point = MousePointFromLParam(lParam);
+    const bool pen = DragMode == DRAG_PEN;
+    SetPenWidth(2 * (pen ? PenSizeChoice : EraserSizeChoice));
+    DrawLine(DragPoint.x, DragPoint.y, point.x, point.y, PaletteColor(pen ? CELL_WALL : CELL_EMPTY));
+    DragPoint = point;
+    SetPenWidth(0);
+    // A wide eraser reaches the border; the grain step relies on it being whole.
+    DrawBox(0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, DRAW_OUTLINE, PaletteColor(CELL_WALL));
+    return 0;
+}

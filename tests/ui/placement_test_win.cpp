@@ -1,0 +1,188 @@
+// The remembered window position through the real profile calls, with a
+// profile file of the test's own (never the prefix's korvel.ini), and where
+// real windows land.
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "host/host_state.h"
+#include "ui/placement.h"
+
+namespace {
+
+constexpr int START_X = 150;
+constexpr int START_Y = 120;
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file's lines without line ends and blanks, as a set.
+std::set<std::string> Lines(const std::string& text)
+{
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty())
+            lines.insert(line);
+    }
+    return lines;
+}
+
+POINT TopLeft(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return {rect.left, rect.top};
+}
+
+// A fresh hidden window at a known place as MainWindow, and a profile file
+// of this test alone in the temporary directory.
+class Placement : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppInstance = GetModuleHandleA(nullptr);
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = PlainWindowProc;
+        windowClass.hInstance = AppInstance;
+        windowClass.lpszClassName = "KORVEL_PLACEMENT_TEST";
+        RegisterClassA(&windowClass);
+        MainWindow = OpenWindow();
+        ASSERT_NE(MainWindow, nullptr);
+
+        char directory[MAX_PATH];
+        GetTempPathA(MAX_PATH, directory);
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        profile_ = std::string(directory) + "korvel_" + std::to_string(GetCurrentProcessId()) + "_" +
+            test->name() + ".ini";
+        for (char& c : profile_)
+            if (c == '/')
+                c = '_';
+        DeleteFileA(profile_.c_str());
+        ProfileFileName = profile_.c_str();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(MainWindow))
+            DestroyWindow(MainWindow);
+        MainWindow = nullptr;
+        ProfileFileName = "korvel.ini";
+        DeleteFileA(profile_.c_str());
+    }
+
+    static HWND OpenWindow()
+    {
+        return CreateWindowExA(0, "KORVEL_PLACEMENT_TEST", "Korvel", WS_OVERLAPPEDWINDOW, START_X, START_Y,
+            200, 150, nullptr, nullptr, AppInstance, nullptr);
+    }
+
+    void WriteProfile(const std::string& text) const
+    {
+        std::ofstream out(profile_, std::ios::binary);
+        out << text;
+    }
+
+    std::string profile_;
+};
+
+struct RestoreCase {
+    const char* name;
+    const char* profile; // nullptr: no file at all
+    POINT expected;
+};
+
+class RestoreFrom : public Placement, public testing::WithParamInterface<RestoreCase> { };
+
+TEST_P(RestoreFrom, MovesOnlyWhenXIsSavedThenShows)
+{
+    const RestoreCase& c = GetParam();
+    if (c.profile != nullptr)
+        WriteProfile(c.profile);
+    RestoreWindowPosition();
+    const POINT at = TopLeft(MainWindow);
+    EXPECT_EQ(at.x, c.expected.x);
+    EXPECT_EQ(at.y, c.expected.y);
+    EXPECT_TRUE(IsWindowVisible(MainWindow));
+    EXPECT_FALSE(IsIconic(MainWindow));
+    // Reading never writes: a missing file stays missing.
+    if (c.profile == nullptr) {
+        EXPECT_EQ(GetFileAttributesA(profile_.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RestoreFrom,
+    testing::Values(RestoreCase{"NoFile", nullptr, {START_X, START_Y}},
+        RestoreCase{"Saved", "[Window]\r\nx=250\r\ny=180\r\n", {250, 180}},
+        RestoreCase{"NoSection", "[Other]\r\nx=250\r\ny=180\r\n", {START_X, START_Y}},
+        RestoreCase{"XMissing", "[Window]\r\ny=180\r\n", {START_X, START_Y}},
+        RestoreCase{"XNegative", "[Window]\r\nx=-8\r\ny=180\r\n", {START_X, START_Y}},
+        RestoreCase{"XNegativeYMissing", "[Window]\r\nx=-1\r\n", {START_X, START_Y}},
+        RestoreCase{"XZero", "[Window]\r\nx=0\r\ny=180\r\n", {0, 180}},
+        RestoreCase{"YMissing", "[Window]\r\nx=250\r\n", {250, -1}},
+        RestoreCase{"YNegative", "[Window]\r\nx=250\r\ny=-30\r\n", {250, -30}},
+        RestoreCase{"OtherKeysAround", "[A]\r\nx=5\r\n[Window]\r\nq=1\r\ny=40\r\nx=60\r\n", {60, 40}}),
+    [](const testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Placement, ClosingWithoutAFileCreatesItAndDestroysTheWindow)
+{
+    SetWindowPos(MainWindow, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(OnClose(MainWindow, WM_CLOSE, 0, 0), 0);
+    EXPECT_FALSE(IsWindow(MainWindow));
+    const std::set<std::string> lines = Lines(ReadText(profile_));
+    EXPECT_EQ(lines, (std::set<std::string>{"[Window]", "x=123", "y=77"}));
+}
+
+TEST_F(Placement, NegativePositionsAreWrittenAsPlainDecimals)
+{
+    SetWindowPos(MainWindow, nullptr, -8, -3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OnClose(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string>{"[Window]", "x=-8", "y=-3"}));
+}
+
+TEST_F(Placement, ClosingMinimizedSavesTheRestoredPositionAndTheNextStartUsesIt)
+{
+    SetWindowPos(MainWindow, nullptr, 321, 234, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(MainWindow, SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(IsIconic(MainWindow));
+    OnClose(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string>{"[Window]", "x=321", "y=234"}));
+
+    MainWindow = OpenWindow();
+    RestoreWindowPosition();
+    const POINT at = TopLeft(MainWindow);
+    EXPECT_EQ(at.x, 321);
+    EXPECT_EQ(at.y, 234);
+}
+
+TEST_F(Placement, ClosingKeepsEveryOtherSectionAndKey)
+{
+    WriteProfile("[Before]\r\na=1\r\nlong key=some text\r\n\r\n"
+                 "[Window]\r\nz=zz\r\nx=5\r\ny=6\r\nw=7\r\n"
+                 "[After]\r\nx=8\r\nb=2\r\n");
+    SetWindowPos(MainWindow, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OnClose(MainWindow, WM_CLOSE, 0, 0);
+    const std::set<std::string> expected = {"[Before]", "a=1", "long key=some text", "[Window]", "z=zz",
+        "x=40", "y=50", "w=7", "[After]", "x=8", "b=2"};
+    EXPECT_EQ(Lines(ReadText(profile_)), expected);
+    // And the platform reads back what it wrote, in the right sections.
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "x", -1, profile_.c_str()), 40u);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "y", -1, profile_.c_str()), 50u);
+    EXPECT_EQ(GetPrivateProfileIntA("After", "x", -1, profile_.c_str()), 8u);
+}
+
+} // namespace
