@@ -1,5 +1,7 @@
 #include "support/test_host_win.h"
 
+#include "app/app.h"
+#include "draw/palette.h"
 #include "host/host_state.h"
 
 static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -30,6 +32,12 @@ void OpenTestHost()
     SelectObject(SurfaceDC, GetStockObject(NULL_BRUSH));
     SelectObject(WindowDC, GetStockObject(NULL_PEN));
     SelectObject(WindowDC, GetStockObject(NULL_BRUSH));
+}
+
+void UseAppPalette()
+{
+    if (PaletteEntryCount == 0)
+        BuildPalette();
 }
 
 DWORD GdiObjectCount()
