@@ -25,13 +25,7 @@ void OpenTestHost()
         CreateSurface();
         return;
     }
-    SelectObject(SurfaceDC, GetStockObject(WHITE_PEN));
-    SelectObject(SurfaceDC, GetStockObject(WHITE_BRUSH));
-    Rectangle(SurfaceDC, 0, 0, SurfaceWidth, SurfaceHeight);
-    SelectObject(SurfaceDC, GetStockObject(NULL_PEN));
-    SelectObject(SurfaceDC, GetStockObject(NULL_BRUSH));
-    SelectObject(WindowDC, GetStockObject(NULL_PEN));
-    SelectObject(WindowDC, GetStockObject(NULL_BRUSH));
+    PaintSurfaceWhite();
 }
 
 void UseAppPalette()
