@@ -1,6 +1,6 @@
 // Keeps what the primitives hand to GDI inside the range where both Windows
-// and Wine draw it right, without changing the cells a figure covers in the
-// Surface where the figure's cells are defined.
+// and Wine draw it right, without changing the cells of a one-cell line or a
+// clamped box in the Surface.
 #include "draw/draw_bounds.h"
 
 #include <algorithm>
@@ -50,8 +50,12 @@ DrawPlan RunsPlan()
 
 // The exact cells of a one-cell line, end point left out, as runs inside the
 // Surface: one cell per unit step along the major axis, the minor coordinate
-// that of the ideal line rounded to the nearest cell (halves toward the start,
-// as Wine's GDI rounds them). 64-bit unsigned arithmetic holds every product.
+// that of the ideal line rounded to the nearest cell, and an exact half to the
+// smaller coordinate (the upper cell of a flat line, the left of a steep one)
+// whichever way the line runs. That is the diamond convention GDI documents,
+// and Wine's GDI draws it so at every length within the limit: a line beyond
+// the limit covers the cells that the same line within it would.
+// 64-bit unsigned arithmetic holds every product.
 void AddLineRuns(int64_t x1, int64_t y1, int64_t x2, int64_t y2, std::vector<Segment>& runs)
 {
     const int64_t dx = x2 - x1, dy = y2 - y1;
@@ -87,7 +91,11 @@ void AddLineRuns(int64_t x1, int64_t y1, int64_t x2, int64_t y2, std::vector<Seg
         const uint64_t product = minorSpan * static_cast<uint64_t>(i);
         const uint64_t whole = product / static_cast<uint64_t>(steps);
         const uint64_t rest = product % static_cast<uint64_t>(steps);
-        const int64_t offset = static_cast<int64_t>(whole + (2 * rest > static_cast<uint64_t>(steps) ? 1 : 0));
+        // The offset's magnitude grows at a half exactly when the minor
+        // coordinate falls, which takes the tie to the smaller coordinate.
+        const uint64_t twice = 2 * rest, span = static_cast<uint64_t>(steps);
+        const bool up = twice > span || (twice == span && minorStep < 0);
+        const int64_t offset = static_cast<int64_t>(whole + (up ? 1 : 0));
         const int64_t minor = minor1 + minorStep * offset;
         const int64_t major = major1 + majorStep * i;
         if (minor < 0 || minor >= minorSize) {

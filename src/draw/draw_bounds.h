@@ -6,7 +6,11 @@
 // limits a figure goes to GDI as it is; beyond them it is either left out
 // (it cannot reach the Surface), clamped (a box, exactly), or worked out here
 // cell by cell and drawn as one-cell runs, so that both platforms draw the
-// same cells and none of them hangs.
+// same cells and none of them hangs. A one-cell line's runs are the cells GDI
+// gives the same ideal line within the limits (nearest cell, an exact half to
+// the upper or left one, in every direction); wide strokes and ellipses are
+// the cells within half the pen of the ideal figure, which GDI's own outline
+// of a figure it can draw may not match cell for cell at its edges.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,9 @@ std::set<Cell> RunCells(const DrawPlan& plan)
 }
 
 // The one-cell line of the drawing rules, worked out one step at a time with
-// the rational slope kept exact: the reference the runs must match.
+// the rational slope kept exact: the reference the runs must match. The minor
+// coordinate is the ideal one rounded to the nearest cell, an exact half down
+// to the smaller coordinate, as GDI's diamond convention has it.
 std::set<Cell> ReferenceLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
     std::set<Cell> cells;
@@ -42,13 +44,11 @@ std::set<Cell> ReferenceLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
         const int64_t i = dm >= 0 ? m - m1 : m1 - m;
         if (i < 0 || i >= steps)
             continue;
-        // n1 + dn * i / steps, halves toward the start, in 128 bits.
-        const __int128 num = static_cast<__int128>(dn) * i;
-        const __int128 mag = num < 0 ? -num : num;
-        __int128 q = mag / steps;
-        if (2 * (mag % steps) > steps)
-            ++q;
-        const int64_t n = n1 + static_cast<int64_t>(num < 0 ? -q : q);
+        // ceil(n1 + dn * i / steps - 1/2), in 128 bits.
+        const __int128 twice = 2 * (static_cast<__int128>(n1) * steps + static_cast<__int128>(dn) * i) - steps;
+        const __int128 below = 2 * static_cast<__int128>(steps);
+        const __int128 floor = twice / below - (twice % below < 0 ? 1 : 0);
+        const int64_t n = static_cast<int64_t>(twice % below == 0 ? floor : floor + 1);
         const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
         if (x >= 0 && x < SURFACE_WIDTH && y >= 0 && y < SURFACE_HEIGHT)
             cells.insert({ x, y });
@@ -108,6 +108,24 @@ TEST(DrawBounds, LongOneCellLinesBecomeTheirExactCells)
         EXPECT_EQ(RunCells(plan), ReferenceLine(c.x1, c.y1, c.x2, c.y2))
             << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
     }
+    // Lines that pass exactly halfway between two cells, every direction, the
+    // ends whole steps of the direction from a point in the Surface.
+    const std::pair<int64_t, int64_t> ties[] = { { 2, 1 }, { -2, -1 }, { 2, -1 }, { -2, 1 }, { 1, 2 }, { -1, -2 },
+        { 1, -2 }, { -1, 2 }, { 6, -1 }, { -3, 4 } };
+    for (const auto& [dx, dy] : ties) {
+        const int64_t back = (1 << 27) + 3, ahead = 1 << 27;
+        const int64_t x1 = 160 - back * dx, y1 = 200 - back * dy, x2 = 160 + ahead * dx, y2 = 200 + ahead * dy;
+        const DrawPlan plan = PlanLine(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+            static_cast<int32_t>(y2), 0);
+        ASSERT_EQ(plan.kind, PlanKind::Runs);
+        EXPECT_EQ(RunCells(plan), ReferenceLine(x1, y1, x2, y2)) << "direction " << dx << "," << dy;
+    }
+    // The scene's chute, (311, 18) to (327, 10), extended far both ways along
+    // itself: GDI draws its first tie at (312, 17), the upper cell.
+    const std::set<Cell> chute = RunCells(PlanLine(311 - 2 * (1 << 27), 18 + (1 << 27), 327 + 2 * (1 << 27),
+        10 - (1 << 27), 0));
+    EXPECT_TRUE(chute.contains({ 312, 17 }));
+    EXPECT_FALSE(chute.contains({ 312, 18 }));
     std::mt19937 random(7);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<int32_t> near(-600, 900);

@@ -357,7 +357,7 @@ TEST_F(Primitives, ExtremeCoordinatesAndPenWidths)
     };
     const auto all = [](COLORREF c) { DrawBox(-1, -1, 400, 500, DRAW_OUTLINE | DRAW_FILL, c); };
     const auto none = [](COLORREF) {};
-    const std::vector<ExtremeCase> cases = {
+    std::vector<ExtremeCase> cases = {
         { "row from end to end of the range", [](COLORREF c) { DrawLine(MIN, 0, MAX, 0, c); },
             [](COLORREF c) { DrawLine(-10, 0, 400, 0, c); } },
         { "shallow line through the origin", [](COLORREF c) { DrawLine(-3 * P29, -P29, 3 * P29, P29, c); },
@@ -407,6 +407,32 @@ TEST_F(Primitives, ExtremeCoordinatesAndPenWidths)
             pen(1 << 20, [](COLORREF c) { DrawEllipse(0, 0, 100, 100, DRAW_OUTLINE, c); }), all },
         { "large ellipse far away", [](COLORREF c) { DrawEllipse(1 << 30, 0, MAX, MAX, DRAW_FILL, c); }, none },
     };
+    // Lines that pass exactly halfway between two cells, in all eight
+    // directions: drawn as runs, each tie must fall where GDI puts it. The ends
+    // lie whole steps of the direction from a point of the line, so the far
+    // line is the same ideal line as the plain one.
+    struct Tie {
+        const char* name;
+        int32_t dx, dy;
+    };
+    static constexpr Tie ties[] = {
+        { "slope 1/2 rightward, ties", 2, 1 },
+        { "slope 1/2 leftward, ties", -2, -1 },
+        { "slope -1/2 rightward, ties", 2, -1 },
+        { "slope -1/2 leftward, ties", -2, 1 },
+        { "slope 2 downward, ties", 1, 2 },
+        { "slope 2 upward, ties", -1, -2 },
+        { "slope -2 upward, ties", 1, -2 },
+        { "slope -2 downward, ties", -1, 2 },
+    };
+    for (const Tie& tie : ties) {
+        const auto along = [tie](int32_t from, int32_t to) {
+            return [tie, from, to](COLORREF c) {
+                DrawLine(160 + from * tie.dx, 200 + from * tie.dy, 160 + to * tie.dx, 200 + to * tie.dy, c);
+            };
+        };
+        cases.push_back({ tie.name, along(-P28 - 3, P28), along(-300, 300) });
+    }
     for (const ExtremeCase& test : cases) {
         FillSurface(CELL_EMPTY);
         const DWORD start = GetTickCount();
