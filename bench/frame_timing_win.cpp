@@ -12,9 +12,6 @@
 #include <mmsystem.h>
 
 #include "app/app.h"
-#include "app/gate.h"
-#include "app/reservoir.h"
-#include "draw/primitives.h"
 #include "host/frame.h"
 #include "host/host_state.h"
 #include "host/startup.h"
@@ -52,12 +49,7 @@ int main(int argc, char** argv)
 
     ShowWindow(MainWindow, SW_SHOW);
     UpdateWindow(MainWindow);
-    SeedGateRandom(static_cast<uint32_t>(std::time(nullptr)));
-    SetMirrorToWindow(0);
-    BuildPalette();
-    BuildScene();
-    GrainCount = FillReservoir(Surface, GrainList.data());
-    DrawBorder();
+    BuildWorld(static_cast<uint32_t>(std::time(nullptr)));
     Present();
     FILETIME firstPresent, created, exited, kernel, user;
     GetSystemTimePreciseAsFileTime(&firstPresent);

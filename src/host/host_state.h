@@ -31,3 +31,7 @@ extern int PaletteChangePending;
 // and leaves the null pen and brush in SurfaceDC and WindowDC. Returns 0 when
 // done, 1 when WinG refused the format or the DC.
 int CreateSurface();
+
+// Paints every cell white with the stock white pen and brush, then leaves the
+// null pen and brush selected in SurfaceDC and WindowDC.
+void PaintSurfaceWhite();

@@ -46,7 +46,12 @@ int CreateSurface()
     Surface = static_cast<uint8_t*>(pixels);
     ReplacedBitmap = static_cast<HBITMAP>(SelectObject(SurfaceDC, SurfaceBitmap));
 
-    // Paint every cell white, then leave the null pen and brush everywhere.
+    PaintSurfaceWhite();
+    return 0;
+}
+
+void PaintSurfaceWhite()
+{
     SelectObject(SurfaceDC, GetStockObject(WHITE_PEN));
     SelectObject(SurfaceDC, GetStockObject(WHITE_BRUSH));
     Rectangle(SurfaceDC, 0, 0, SurfaceWidth, SurfaceHeight);
@@ -54,5 +59,4 @@ int CreateSurface()
     SelectObject(WindowDC, GetStockObject(NULL_BRUSH));
     SelectObject(WindowDC, GetStockObject(NULL_PEN));
     SelectObject(SurfaceDC, GetStockObject(NULL_BRUSH));
-    return 0;
 }

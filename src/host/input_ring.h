@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "host/mouse_point.h"
+
 // A mouse position and button set. In the click queue, buttons is 1 for a
 // left press and 2 for a right press; in a poll it is the bit set of the
 // buttons held down (1 left, 2 right).
@@ -18,28 +20,24 @@ struct MouseState {
 
 inline constexpr int RING_SLOTS = 256;
 
-template <typename Item>
-struct InputRing {
+template <typename Item> struct InputRing {
     std::array<Item, RING_SLOTS> items;
     int write; // 0 to 255
-    int read;  // 0 to 255
+    int read; // 0 to 255
 };
 
-template <typename Item>
-constexpr bool RingEmpty(const InputRing<Item>& ring)
+template <typename Item> constexpr bool RingEmpty(const InputRing<Item>& ring)
 {
     return ring.write == ring.read;
 }
 
-template <typename Item>
-constexpr bool RingFull(const InputRing<Item>& ring)
+template <typename Item> constexpr bool RingFull(const InputRing<Item>& ring)
 {
     return (ring.write + 1) % RING_SLOTS == ring.read;
 }
 
 // A full ring drops the new item and stays as it was.
-template <typename Item>
-constexpr void RingPut(InputRing<Item>& ring, const std::type_identity_t<Item>& item)
+template <typename Item> constexpr void RingPut(InputRing<Item>& ring, const std::type_identity_t<Item>& item)
 {
     if (RingFull(ring))
         return;
@@ -48,26 +46,23 @@ constexpr void RingPut(InputRing<Item>& ring, const std::type_identity_t<Item>& 
 }
 
 // The caller makes sure the ring is not empty.
-template <typename Item>
-constexpr Item RingTake(InputRing<Item>& ring)
+template <typename Item> constexpr Item RingTake(InputRing<Item>& ring)
 {
     const Item item = ring.items[ring.read];
     ring.read = (ring.read + 1) % RING_SLOTS;
     return item;
 }
 
-template <typename Item>
-constexpr void RingClear(InputRing<Item>& ring)
+template <typename Item> constexpr void RingClear(InputRing<Item>& ring)
 {
     ring.write = 0;
     ring.read = 0;
 }
 
 // A button press as the click queue keeps it, from the 32 bits of a mouse
-// message's position: x in the low half, y in the high half, each a signed
-// 16-bit client coordinate, so a press or drag left of or above the client
-// area keeps its negative position.
+// message's position, read as the mouse handlers read it.
 constexpr MouseState ClickFromPosition(uint32_t position, int32_t buttons)
 {
-    return {static_cast<int16_t>(position & 0xFFFF), static_cast<int16_t>(position >> 16), buttons};
+    const MousePoint point = MousePointFromLParam(position);
+    return {point.x, point.y, buttons};
 }

@@ -15,6 +15,7 @@ void RegisterWindowClass()
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNWINDOW;
     windowClass.lpfnWndProc = WndProc;
     windowClass.hInstance = AppInstance;
+    windowClass.hIcon = LoadIconA(AppInstance, "ICON_1");
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = WINDOW_CLASS_NAME;
@@ -26,9 +27,9 @@ void CreateMainWindow()
     ClearBottom = SURFACE_HEIGHT + 4;
     RECT outer = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
     AdjustWindowRect(&outer, WINDOW_STYLE, FALSE);
-    MainWindow = CreateWindowExA(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WINDOW_STYLE, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
-                                 nullptr, nullptr, AppInstance, nullptr);
+    MainWindow =
+        CreateWindowExA(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
+            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, AppInstance, nullptr);
     WindowDC = GetDC(MainWindow);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <windows.h>
 
-#include "ui/mouse_point.h"
+#include "host/mouse_point.h"
 
 inline constexpr int32_t DRAG_NONE = 0;
 inline constexpr int32_t DRAG_PEN = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -30,12 +31,20 @@ protected:
     }
 };
 
-// Start-up's drawing, as AppMain does it after showing the window.
+// Start-up's world, as AppMain builds it after showing the window, in a
+// folder of its own so that no init.txt is found.
 void StartWorld()
 {
-    BuildScene();
-    GrainCount = FillReservoir(Surface, GrainList.data());
-    DrawBorder();
+    static const bool inEmptyFolder = [] {
+        std::array<char, MAX_PATH> folder = {};
+        GetTempPathA(static_cast<DWORD>(folder.size()), folder.data());
+        lstrcatA(folder.data(), "korvel_app_tests");
+        CreateDirectoryA(folder.data(), nullptr);
+        DeleteFileA((std::string(folder.data()) + "\\init.txt").c_str());
+        return SetCurrentDirectoryA(folder.data()) != 0;
+    }();
+    ASSERT_TRUE(inEmptyFolder);
+    BuildWorld(1);
     GdiFlush();
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::array<COLORREF, 4> kAppColours = {0x000000, 0x00FF00, 0xFFFF00, 0xFFA000};
 // The Surface starts each case full of this, so any figure of colours 0, 1
 // or 3 shows.
 constexpr uint8_t kBackground = CELL_GRAIN;
@@ -46,12 +45,7 @@ protected:
     void SetUp() override
     {
         OpenTestHost();
-        if (PaletteEntryCount == 0) {
-            BeginPalette();
-            for (COLORREF c : kAppColours)
-                AddPaletteColor(c);
-            EndPalette();
-        }
+        UseAppPalette();
         SetMirrorToWindow(0);
         SetPenWidth(0);
         FillSurface(kBackground);

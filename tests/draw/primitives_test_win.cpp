@@ -23,19 +23,12 @@ namespace {
 using Cell = std::pair<int, int>;
 using CellSet = std::set<Cell>;
 
-constexpr std::array<COLORREF, 4> kAppColours = { 0x000000, 0x00FF00, 0xFFFF00, 0xFFA000 };
-
 class Primitives : public testing::Test {
 protected:
     void SetUp() override
     {
         OpenTestHost();
-        if (PaletteEntryCount == 0) {
-            BeginPalette();
-            for (COLORREF c : kAppColours)
-                AddPaletteColor(c);
-            EndPalette();
-        }
+        UseAppPalette();
         SetMirrorToWindow(0);
         SetPenWidth(0);
         FillSurface(CELL_EMPTY);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::array<COLORREF, 4> kAppColours = { 0x000000, 0x00FF00, 0xFFFF00, 0xFFA000 };
 // "Korvel" in full-width Latin letters, as Shift-JIS bytes.
 constexpr char kShiftJisText[] = "\x82\x6a\x82\x8f\x82\x92\x82\x96\x82\x85\x82\x8c";
 
@@ -25,12 +24,7 @@ protected:
     {
         OpenTestHost();
         ShowTestWindow();
-        if (PaletteEntryCount == 0) {
-            BeginPalette();
-            for (COLORREF c : kAppColours)
-                AddPaletteColor(c);
-            EndPalette();
-        }
+        UseAppPalette();
         SetMirrorToWindow(0);
         ClientWidth = SURFACE_WIDTH;
         ClientHeight = SURFACE_HEIGHT;

@@ -20,6 +20,7 @@
 namespace {
 
 bool HiddenAtCreation = false;
+bool NullPenAndBrushAtStart = false;
 
 // Handlers that count their calls and return what the test asks of them.
 struct HandlerRecord {
@@ -41,6 +42,11 @@ protected:
     {
         OpenKorvelWindow();
         HiddenAtCreation = !IsWindowVisible(MainWindow);
+        NullPenAndBrushAtStart = true;
+        for (const HDC dc : {WindowDC, SurfaceDC}) {
+            NullPenAndBrushAtStart &= GetCurrentObject(dc, OBJ_PEN) == GetStockObject(NULL_PEN);
+            NullPenAndBrushAtStart &= GetCurrentObject(dc, OBJ_BRUSH) == GetStockObject(NULL_BRUSH);
+        }
     }
     void SetUp() override
     {
@@ -59,6 +65,7 @@ protected:
 TEST_F(Window, ClassAndWindowAsStartUpMakesThem)
 {
     EXPECT_TRUE(HiddenAtCreation);
+    EXPECT_TRUE(NullPenAndBrushAtStart);
     EXPECT_EQ(GetClassLongA(MainWindow, GCL_STYLE), 0x2023u);
     EXPECT_EQ(GetClassLongPtrA(MainWindow, GCLP_WNDPROC), reinterpret_cast<LONG_PTR>(WndProc));
     char name[16] = {};

@@ -1,5 +1,7 @@
 #include "support/test_host_win.h"
 
+#include "app/app.h"
+#include "draw/palette.h"
 #include "host/host_state.h"
 
 static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -23,13 +25,13 @@ void OpenTestHost()
         CreateSurface();
         return;
     }
-    SelectObject(SurfaceDC, GetStockObject(WHITE_PEN));
-    SelectObject(SurfaceDC, GetStockObject(WHITE_BRUSH));
-    Rectangle(SurfaceDC, 0, 0, SurfaceWidth, SurfaceHeight);
-    SelectObject(SurfaceDC, GetStockObject(NULL_PEN));
-    SelectObject(SurfaceDC, GetStockObject(NULL_BRUSH));
-    SelectObject(WindowDC, GetStockObject(NULL_PEN));
-    SelectObject(WindowDC, GetStockObject(NULL_BRUSH));
+    PaintSurfaceWhite();
+}
+
+void UseAppPalette()
+{
+    if (PaletteEntryCount == 0)
+        BuildPalette();
 }
 
 DWORD GdiObjectCount()

@@ -8,5 +8,8 @@
 // repaint the Surface white and put the null pen and brush back.
 void OpenTestHost();
 
+// Builds the application's own palette once, as start-up builds it.
+void UseAppPalette();
+
 // Number of GDI objects the process owns now.
 DWORD GdiObjectCount();

@@ -58,6 +58,20 @@ protected:
     }
 };
 
+TEST_F(SystemMenuTest, TheWindowClassCarriesTheProgramsIcon)
+{
+    const HICON classIcon = reinterpret_cast<HICON>(GetClassLongPtrA(MainWindow, GCLP_HICON));
+    ASSERT_NE(classIcon, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(classIcon, &info));
+    BITMAP colour = {};
+    GetObjectA(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 32);
+    EXPECT_EQ(colour.bmHeight, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
 TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntries)
 {
     ASSERT_EQ(SystemMenu, GetSystemMenu(MainWindow, FALSE));

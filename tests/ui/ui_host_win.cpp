@@ -1,11 +1,9 @@
 #include "ui/ui_host_win.h"
 
-#include <array>
-
-#include "draw/palette.h"
 #include "draw/primitives.h"
 #include "host/host_state.h"
 #include "support/korvel_window_win.h"
+#include "support/test_host_win.h"
 #include "ui/placement.h"
 #include "ui/system_menu.h"
 
@@ -14,11 +12,7 @@ void OpenUiHost()
     if (SystemMenu != nullptr)
         return;
     OpenKorvelWindow();
-    BeginPalette();
-    constexpr std::array<COLORREF, 4> colours = {0x000000, 0x00FF00, 0xFFFF00, 0xFFA000};
-    for (const COLORREF colour : colours)
-        AddPaletteColor(colour);
-    EndPalette();
+    UseAppPalette();
     SetMirrorToWindow(0);
     // No test here closes the window; should one, it writes here.
     static char profile[MAX_PATH];

@@ -167,6 +167,14 @@ class Korvel:
                 self.process.wait()
 
 
+def report(failures):
+    """Prints the failures and gives the test's exit code."""
+    for failure in failures:
+        print("FAIL:", failure)
+    print("passed" if not failures else "failed")
+    return 1 if failures else 0
+
+
 def find_client(image):
     """The top-left corner of the client area in a capture: the capture itself
     when it is exactly the client area, else the 336 x 402 ring of border wall."""

@@ -92,10 +92,7 @@ def main():
                 failures.append(f"exit code {code} after closing the window")
         finally:
             korvel.kill()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("passed" if not failures else "failed")
-    return 1 if failures else 0
+    return kd.report(failures)
 
 
 if __name__ == "__main__":

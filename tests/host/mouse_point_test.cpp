@@ -2,7 +2,7 @@
 // above the window as negative numbers, which must not wrap to the far edge.
 #include <gtest/gtest.h>
 
-#include "ui/mouse_point.h"
+#include "host/mouse_point.h"
 
 namespace {
 
