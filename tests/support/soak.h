@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/reservoir.h"
+#include "host/mouse_point.h"
 #include "sim/world.h"
-#include "ui/mouse_point.h"
 
 namespace soak {
 
