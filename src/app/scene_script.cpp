@@ -6,10 +6,6 @@
 
 namespace {
 
-// The command words, in code order from 1.
-constexpr std::array<const char*, 6> SCRIPT_WORDS = {
-    "PENWIDTH", "LINE", "BOX", "FILLBOX", "ELLIPSE", "FILLELLIPSE"};
-
 // Bytes at or below this end a field; below it they end the line.
 constexpr unsigned char BLANK = 0x20;
 
@@ -73,4 +69,18 @@ int32_t ParseScriptLine(const char* text, ScriptLine& line)
         if (*p < BLANK || count == SCRIPT_FIELDS_MAX)
             return count;
     }
+}
+
+ScriptVerdict CheckScriptCommand(const ScriptLine& line, int32_t count)
+{
+    const auto& f = line.field;
+    if (f[0] == SCRIPT_PENWIDTH)
+        return count == SCRIPT_PENWIDTH_FIELDS ? ScriptVerdict::RUNS : ScriptVerdict::FIELD_COUNT;
+    if (f[0] < SCRIPT_LINE || f[0] > SCRIPT_FILLELLIPSE)
+        return ScriptVerdict::UNKNOWN_WORD;
+    if (count < SCRIPT_FIGURE_FIELDS)
+        return ScriptVerdict::FIELD_COUNT;
+    if (f[5] < 0 || f[5] >= SCRIPT_COLOURS)
+        return ScriptVerdict::COLOUR;
+    return ScriptVerdict::RUNS;
 }

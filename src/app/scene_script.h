@@ -24,6 +24,17 @@ inline constexpr int32_t SCRIPT_FILLBOX = 4;
 inline constexpr int32_t SCRIPT_ELLIPSE = 5;
 inline constexpr int32_t SCRIPT_FILLELLIPSE = 6;
 
+// The command words, in code order from 1.
+inline constexpr std::array<const char*, 6> SCRIPT_WORDS = {
+    "PENWIDTH", "LINE", "BOX", "FILLBOX", "ELLIPSE", "FILLELLIPSE"};
+
+// Field counts that the commands accept, the word included: "PENWIDTH"
+// exactly two, the figures at least six (numbers past the colour are ignored).
+inline constexpr int32_t SCRIPT_PENWIDTH_FIELDS = 2;
+inline constexpr int32_t SCRIPT_FIGURE_FIELDS = 6;
+// The palette has four colours; PaletteColor reads past them unchecked.
+inline constexpr int32_t SCRIPT_COLOURS = 4;
+
 // One parsed line. A parse overwrites only the fields its line supplies, so
 // a command reads no further than its field count.
 struct ScriptLine {
@@ -45,8 +56,17 @@ int32_t ParseScriptLine(const char* text, ScriptLine& line);
 // The code of an upper-case command word; 0 for any other word.
 int32_t LookupScriptWord(const char* token);
 
-// Runs "init.txt" from the current directory, then sets the pen width back
-// to 0. Returns 1 if the file could be opened, 0 if not (nothing changes).
+// What a parsed line does: its command runs, or why it does nothing.
+enum class ScriptVerdict : uint8_t { RUNS, UNKNOWN_WORD, FIELD_COUNT, COLOUR };
+// Judges one parsed line with its field count, as RunScriptCommand acts on it.
+ScriptVerdict CheckScriptCommand(const ScriptLine& line, int32_t count);
+
+// The script that LoadSceneScript runs: "init.txt" in the current directory;
+// korvel-sim names another with --script.
+extern const char* ScriptFileName;
+
+// Runs the script ScriptFileName, then sets the pen width back to 0. Returns
+// 1 if the file could be opened, 0 if not (nothing changes).
 int32_t LoadSceneScript();
 
 // Executes one parsed line with its field count. A line whose count its

@@ -6,20 +6,12 @@
 #include "draw/palette.h"
 #include "draw/primitives.h"
 
-namespace {
-
-// Field counts that the commands accept: "PENWIDTH" exactly two, the figures
-// at least six (numbers past the colour are ignored).
-constexpr int32_t PENWIDTH_FIELDS = 2;
-constexpr int32_t FIGURE_FIELDS = 6;
-// The palette has four colours; PaletteColor reads past them unchecked.
-constexpr int32_t SCRIPT_COLOURS = 4;
-} // namespace
+const char* ScriptFileName = "init.txt";
 
 int32_t LoadSceneScript()
 {
     // Text mode: the run time turns CR LF into LF and ends the file at a Ctrl-Z.
-    std::FILE* file = std::fopen("init.txt", "r");
+    std::FILE* file = std::fopen(ScriptFileName, "r");
     if (file == nullptr)
         return 0;
     ScriptPiece piece;
@@ -36,16 +28,13 @@ int32_t LoadSceneScript()
 
 void RunScriptCommand(const ScriptLine& line, int32_t count)
 {
+    if (CheckScriptCommand(line, count) != ScriptVerdict::RUNS)
+        return;
     const auto& f = line.field;
     if (f[0] == SCRIPT_PENWIDTH) {
-        if (count == PENWIDTH_FIELDS)
-            SetPenWidth(f[1]);
+        SetPenWidth(f[1]);
         return;
     }
-    if (f[0] < SCRIPT_LINE || f[0] > SCRIPT_FILLELLIPSE || count < FIGURE_FIELDS)
-        return;
-    if (f[5] < 0 || f[5] >= SCRIPT_COLOURS)
-        return;
     const COLORREF colour = PaletteColor(f[5]);
     switch (f[0]) {
     case SCRIPT_LINE:
