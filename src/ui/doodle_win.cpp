@@ -3,6 +3,7 @@
 // (or the emptied cells) at the very next step.
 #include "ui/doodle.h"
 
+#include "app/app.h"
 #include "draw/palette.h"
 #include "draw/primitives.h"
 #include "sim/world.h"
@@ -70,6 +71,6 @@ LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
     DragPoint = point;
     SetPenWidth(0);
     // A wide eraser reaches the border; the grain step relies on it being whole.
-    DrawBox(0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, DRAW_OUTLINE, PaletteColor(CELL_WALL));
+    DrawBorder();
     return 0;
 }
