@@ -205,7 +205,7 @@ TEST_F(Window, PressesQueuedWithSignedPositions)
     EXPECT_EQ(ClickAvailable(), 0);
 }
 
-TEST_F(Window, WaitKeyAndWaitClickSleepUntilInputArrives)
+TEST_F(Window, WaitKeyAndWaitClickReturnInputThatArrivesWhileTheyWait)
 {
     std::thread typist([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

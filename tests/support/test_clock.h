@@ -1,9 +1,10 @@
 // A clock for tests of the frame services, linked in place of the program's:
-// it runs at the real rate, but tests can set what it reads, to put the wrap
-// of the 32-bit counter just ahead, say.
+// it stands still at what the test last set, so that every stamp is exact and
+// a wait ends only once the test moves the clock to its deadline. Another
+// thread may move it while the test's thread waits.
 #pragma once
 
 #include <cstdint>
 
-// From now on the clock reads now and goes on from there.
+// From now on the clock reads now, until it is set again.
 void SetTestClock(uint32_t now);

@@ -1,39 +1,46 @@
 #!/usr/bin/env python3
-"""e2e_ui.py KORVEL_EXE: the real korvel.exe in a real window under Xvfb,
-driven with real keyboard and mouse events (xdotool) and judged by captures
-of what the window shows.
+"""e2e_ui.py BUILD KORVEL_EXE: the real korvel.exe in a real window under
+Xvfb, driven with real keyboard and mouse events and judged by captures of
+what the window shows, all through the shared driver.
 
-Run inside the build tree's Wine environment (tools/wine-env exec), alone on
-its display: it owns the keyboard focus and the pointer while it runs.
+The build tree's Wine environment must be up; the test runs alone on its
+display, since it owns the keyboard focus and the pointer while it runs.
 
   1. No korvel.ini: the program starts, doodle is switched on through the
      system menu (Alt+Space and arrow keys), a left drag draws a wall line
      into the running scene.
   2. The large eraser is chosen in the eraser submenu; a right drag cuts a
      gap into that line as wide as the large eraser, and another opens the
-     reservoir's right wall, through which grains pour into the empty space
-     beside it.
+     reservoir's right wall low down, where grains lie, and they pour through
+     into the empty space beside it.
   3. The window is moved with the system menu's Move and the arrow keys and
      closed with Alt+F4: the program ends with code 0 and korvel.ini holds
      the position.
   4. A second start opens the window where it was closed.
 """
 import os
+import pathlib
 import re
 import subprocess
 import sys
 import tempfile
 import time
 
-WIDTH, HEIGHT = 336, 402
-WALL = (0, 255, 0)
-GRAINS = {(0, 255, 255), (0, 160, 255)}
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
+import korvel_driver as kd  # noqa: E402
+
 STROKE_Y = 300
-STROKE_X = (40, 280)
+STROKE_X = range(40, 280)
 GAP_X = 160
 RESERVOIR_WALL_X = 311
-# Empty space right of the reservoir, left of the lift wall, below the chute.
-BESIDE = (314, 326, 70, 390)  # x from, x to, y from, y to (ends excluded)
+# The cut into the reservoir's wall: low, just above the gate row, where the
+# grains rest on the gate whatever it has let through so far.
+CUT_Y = range(45, 56)
+# Grains that lie against the wall at the cut's height pour out through it.
+INSIDE_CUT = range(RESERVOIR_WALL_X - 6, RESERVOIR_WALL_X), CUT_Y
+# Right of the reservoir, left of the lift wall, under the chute and above the
+# floor: empty until the wall opens, then where the grains fall.
+OUTSIDE_CUT = range(RESERVOIR_WALL_X + 1, 327), range(CUT_Y.start, 396)
 
 
 def fail(message):
@@ -45,118 +52,67 @@ def note(message):
     print("e2e_ui:", message, flush=True)
 
 
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=30).stdout
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=30)
-
-
-def visible_windows():
-    """The mapped X windows of korvel.exe: id -> (x, y, width, height)."""
-    windows = {}
-    ids = run("xdotool", "search", "--onlyvisible", "--class", "korvel.exe").split()
-    for wid in ids:
-        info = run("xwininfo", "-id", wid)
-        fields = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", info, re.M))
-        if len(fields) == 4:
-            windows[wid] = tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
-                                                          "Width", "Height"))
-    return windows
-
-
-def wait_for(what, condition, seconds=20):
+def poll(condition, seconds):
+    """condition() every 0.1 s until it gives something true or the time is up;
+    returns its last result."""
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    while True:
         result = condition()
-        if result:
+        if result or time.monotonic() >= end:
             return result
         time.sleep(0.1)
-    fail("timed out waiting for " + what)
 
 
-def main_window():
-    """The client area of the program's window: Wine maps it as an X window
-    of exactly the Surface's size (without a window manager there is no
-    frame)."""
-    for wid, (x, y, w, h) in visible_windows().items():
-        if (w, h) == (WIDTH, HEIGHT) and "Korvel" in run("xdotool", "getwindowname", wid):
-            return wid, x, y
-    return None
+def wait_for(what, condition, seconds):
+    if not poll(condition, seconds):
+        fail("timed out waiting for " + what)
 
 
-def capture(wid):
-    """The window's pixels as rows of (r, g, b)."""
-    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                          timeout=30).stdout
-    fields, at = [], 0
-    while len(fields) < 4:  # magic, width, height, maximum, then one blank
-        while data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    at += 1
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        fail(f"unexpected capture format {fields}")
-    w, h = int(fields[1]), int(fields[2])
-    pixels = data[at:at + 3 * w * h]
-    return [[tuple(pixels[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
+def poll_capture(program, good, seconds=20):
+    """Captures until good(image) holds or the time is up; returns the last."""
+    image = None
+
+    def captured():
+        nonlocal image
+        image = program.capture()
+        return good(image)
+
+    poll(captured, seconds)
+    return image
 
 
-def count(image, colours, x_range, y_range):
-    return sum(1 for y in range(*y_range) for x in range(*x_range) if image[y][x] in colours)
+def start(build, exe, directory):
+    program = kd.Korvel(build, exe, cwd=directory, timeout=150)
+    try:
+        program.find_window()
+        x, y, width, height = program.geometry()
+        if (width, height) != (kd.CLIENT_WIDTH, kd.CLIENT_HEIGHT):
+            fail(f"the client area is {width} x {height}")
+    except BaseException:
+        program.kill()
+        raise
+    # Let the first frames run so that the scene is built and shown.
+    time.sleep(1.0)
+    return program, (x, y)
 
 
-class Program:
-    def __init__(self, exe, directory):
-        self.process = subprocess.Popen(["wine", exe], cwd=directory, stdin=subprocess.DEVNULL)
-        self.wid, self.x, self.y = wait_for("the Korvel window", main_window)
-        # Let the first frames run so that the scene is built and shown.
-        time.sleep(1.0)
+def menu(program, *keys):
+    """Opens the system menu with Alt+Space, then presses the keys."""
+    program.focus()
+    program.keys("alt+space")
+    wait_for("the system menu", lambda: len(program.windows()) > 1, 10)
+    program.keys(*keys, delay_ms=60)
+    wait_for("the system menu to close", lambda: len(program.windows()) == 1, 10)
+    time.sleep(0.2)
 
-    def focus(self):
-        xdotool("windowfocus", self.wid)
-        time.sleep(0.2)
 
-    def menu(self, *keys):
-        """Opens the system menu with Alt+Space, then presses the keys."""
-        self.focus()
-        xdotool("key", "alt+space")
-        wait_for("the system menu", lambda: len(visible_windows()) > 1, 10)
-        xdotool("key", "--delay", "60", *keys)
-        wait_for("the system menu to close", lambda: len(visible_windows()) == 1, 10)
-        time.sleep(0.2)
-
-    def drag(self, button, points):
-        """A drag with real pointer events, in client coordinates."""
-        x, y = points[0]
-        xdotool("mousemove", str(self.x + x), str(self.y + y))
-        time.sleep(0.05)
-        xdotool("mousedown", button)
-        for x, y in points[1:]:
-            time.sleep(0.03)
-            xdotool("mousemove", str(self.x + x), str(self.y + y))
-        time.sleep(0.05)
-        xdotool("mouseup", button)
-        time.sleep(0.3)
-
-    def close(self):
-        self.focus()
-        xdotool("key", "alt+F4")
-        try:
-            code = self.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            fail("the program did not end after Alt+F4")
-        if code != 0:
-            fail(f"the program ended with code {code}")
-
-    def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+def close(program):
+    try:
+        code = program.close()
+    except subprocess.TimeoutExpired:
+        fail("the program did not end after Alt+F4")
+    if code != 0:
+        fail(f"the program ended with code {code}")
 
 
 def read_profile(path):
@@ -180,71 +136,102 @@ LARGE_ERASER_KEYS = ["Up", "Up", "Right", "Down", "Down", "Return"]
 MOVE_KEYS = ["Down", "Return"] + ["Right"] * 10 + ["Down"] * 5 + ["Return"]  # 8 pixels a step
 
 
-def first_run(exe, directory, profile):
-    program = Program(exe, directory)
-    try:
-        note(f"window at {program.x},{program.y}")
-        program.menu(*DOODLE_KEYS)
+def stroke_cells(image):
+    return image.count({kd.WALL}, STROKE_X, range(STROKE_Y, STROKE_Y + 1))
 
-        before = capture(program.wid)
-        if count(before, {WALL}, STROKE_X, (STROKE_Y, STROKE_Y + 1)) > 5:
+
+def eraser_gap(image):
+    return [x for x in range(GAP_X - 6, GAP_X + 7) if image.pixel(x, STROKE_Y) != kd.WALL]
+
+
+def gap_is_large_eraser(gap):
+    return 3 <= len(gap) <= 6 and gap[0] <= GAP_X <= gap[-1]
+
+
+def wall_at_cut(image):
+    return image.count({kd.WALL}, range(RESERVOIR_WALL_X, RESERVOIR_WALL_X + 1), CUT_Y)
+
+
+def grains_inside_cut(image):
+    return image.count(kd.GRAINS, *INSIDE_CUT)
+
+
+def grains_outside_cut(image):
+    return image.count(kd.GRAINS, *OUTSIDE_CUT)
+
+
+def open_reservoir(program):
+    """Cuts the reservoir's right wall where grains lie against it and sees
+    them pour out."""
+    inside = len(INSIDE_CUT[0]) * len(INSIDE_CUT[1])
+    ready = poll_capture(program, lambda image: grains_inside_cut(image) >= inside // 2)
+    note(f"grains against the wall at y={CUT_Y.start}..{CUT_Y.stop - 1}: {grains_inside_cut(ready)} of {inside}")
+    if grains_inside_cut(ready) < inside // 2:
+        fail("no grains came to lie against the reservoir's wall at the cut's height")
+    if grains_outside_cut(ready) > 0:
+        fail(f"{grains_outside_cut(ready)} grains beside the reservoir before its wall was opened")
+    wall_before = wall_at_cut(ready)
+    program.drag([(RESERVOIR_WALL_X, y) for y in CUT_Y], number=3, pause=0.03)
+    opened = poll_capture(program, lambda image: grains_outside_cut(image) >= 20)
+    wall_after = wall_at_cut(opened)
+    note(f"reservoir wall cells x={RESERVOIR_WALL_X} y={CUT_Y.start}..{CUT_Y.stop - 1}: {wall_before} before,"
+         f" {wall_after} after; grains beside it: {grains_outside_cut(opened)}")
+    if wall_before < len(CUT_Y) or wall_after > 0:
+        fail("the eraser did not open the reservoir's wall")
+    if grains_outside_cut(opened) < 20:
+        fail(f"only {grains_outside_cut(opened)} grains came through the opened wall")
+
+
+def first_run(build, exe, directory, profile):
+    program, where = start(build, exe, directory)
+    try:
+        note(f"window at {where[0]},{where[1]}")
+        menu(program, *DOODLE_KEYS)
+
+        before = program.capture()
+        if stroke_cells(before) > 5:
             fail("the stroke's row holds wall before the stroke")
-        program.drag("1", [(x, STROKE_Y) for x in range(STROKE_X[0], STROKE_X[1] + 1, 16)])
-        after = capture(program.wid)
-        drawn = count(after, {WALL}, STROKE_X, (STROKE_Y, STROKE_Y + 1))
-        note(f"pen stroke: {drawn} wall cells in row {STROKE_Y}")
-        if drawn < (STROKE_X[1] - STROKE_X[0]) * 9 // 10:
-            fail(f"the pen stroke drew {drawn} wall cells into row {STROKE_Y}")
+        program.drag([(x, STROKE_Y) for x in range(STROKE_X.start, STROKE_X.stop + 1, 16)], number=1, pause=0.03)
+        enough = len(STROKE_X) * 9 // 10
+        after = poll_capture(program, lambda image: stroke_cells(image) >= enough, 5)
+        note(f"pen stroke: {stroke_cells(after)} wall cells in row {STROKE_Y}")
+        if stroke_cells(after) < enough:
+            fail(f"the pen stroke drew {stroke_cells(after)} wall cells into row {STROKE_Y}")
 
         # The large eraser (4 cells) through the line: a gap of about 4.
-        program.menu(*LARGE_ERASER_KEYS)
-        program.drag("3", [(GAP_X, STROKE_Y - 12), (GAP_X, STROKE_Y - 4), (GAP_X, STROKE_Y + 4),
-                           (GAP_X, STROKE_Y + 12)])
-        cut = capture(program.wid)
-        gap = [x for x in range(GAP_X - 6, GAP_X + 7) if cut[STROKE_Y][x] != WALL]
+        menu(program, *LARGE_ERASER_KEYS)
+        program.drag([(GAP_X, STROKE_Y - 12), (GAP_X, STROKE_Y - 4), (GAP_X, STROKE_Y + 4), (GAP_X, STROKE_Y + 12)],
+                     number=3, pause=0.03)
+        cut = poll_capture(program, lambda image: gap_is_large_eraser(eraser_gap(image)), 5)
+        gap = eraser_gap(cut)
         note(f"eraser gap in the line: x = {gap}")
-        if not 3 <= len(gap) <= 6 or not gap[0] <= GAP_X <= gap[-1]:
+        if not gap_is_large_eraser(gap):
             fail(f"the large eraser cut the gap {gap} into the line at x = {GAP_X}")
 
-        beside = BESIDE[0:2], BESIDE[2:4]
-        grains_before = count(cut, GRAINS, *beside)
-        if grains_before > 0:
-            fail(f"{grains_before} grains beside the reservoir before its wall was opened")
-        wall_before = count(cut, {WALL}, (RESERVOIR_WALL_X, RESERVOIR_WALL_X + 1), (32, 50))
-        program.drag("3", [(RESERVOIR_WALL_X, y) for y in range(28, 53, 4)])
-        time.sleep(2.0)
-        opened = capture(program.wid)
-        wall_after = count(opened, {WALL}, (RESERVOIR_WALL_X, RESERVOIR_WALL_X + 1), (32, 50))
-        grains_after = count(opened, GRAINS, *beside)
-        note(f"reservoir wall cells x={RESERVOIR_WALL_X} y=32..49: {wall_before} before, {wall_after} after;"
-             f" grains beside it: {grains_after}")
-        if wall_before < 18 or wall_after > 0:
-            fail("the eraser did not open the reservoir's wall")
-        if grains_after < 20:
-            fail(f"only {grains_after} grains came through the opened wall")
+        open_reservoir(program)
 
-        program.menu(*MOVE_KEYS)
-        moved = wait_for("the moved window", main_window, 5)
-        note(f"moved to {moved[1]},{moved[2]}")
-        if (moved[1] - program.x, moved[2] - program.y) != (80, 40):
-            fail(f"the keyboard move went from {program.x},{program.y} to {moved[1]},{moved[2]}")
+        menu(program, *MOVE_KEYS)
+        moved = program.geometry()[:2]
+        note(f"moved to {moved[0]},{moved[1]}")
+        if (moved[0] - where[0], moved[1] - where[1]) != (80, 40):
+            fail(f"the keyboard move went from {where[0]},{where[1]} to {moved[0]},{moved[1]}")
         if os.path.exists(profile):
             fail("korvel.ini was written before the close")
-        program.close()
+        close(program)
     finally:
         program.kill()
     saved = read_profile(profile)
     note(f"korvel.ini after the close: x={saved[0]} y={saved[1]}")
-    return moved[1:], saved
+    return moved, saved
 
 
-def second_run(exe, directory, profile, where, saved):
-    program = Program(exe, directory)
+def second_run(build, exe, directory, profile, where, saved):
+    program, at = start(build, exe, directory)
     try:
-        note(f"second start: window at {program.x},{program.y}")
-        if (program.x, program.y) != where:
-            fail(f"the window reopened at {program.x},{program.y}, not at {where[0]},{where[1]}")
-        program.close()
+        note(f"second start: window at {at[0]},{at[1]}")
+        if at != where:
+            fail(f"the window reopened at {at[0]},{at[1]}, not at {where[0]},{where[1]}")
+        close(program)
     finally:
         program.kill()
     if read_profile(profile) != saved:
@@ -252,25 +239,23 @@ def second_run(exe, directory, profile, where, saved):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: e2e_ui.py KORVEL_EXE")
-    exe = sys.argv[1]
+    if len(sys.argv) != 3:
+        sys.exit("usage: e2e_ui.py BUILD KORVEL_EXE")
+    build, exe = sys.argv[1], sys.argv[2]
     # The bare name korvel.ini lives in the prefix's Windows directory. This
     # is the build tree's own prefix; its file is put back afterwards.
-    profile = os.path.join(os.environ["WINEPREFIX"], "drive_c", "windows", "korvel.ini")
+    profile = kd.prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
     kept = None
     if os.path.exists(profile):
-        with open(profile, "rb") as f:
-            kept = f.read()
+        kept = profile.read_bytes()
         os.remove(profile)
     try:
         with tempfile.TemporaryDirectory() as directory:  # no init.txt here
-            where, saved = first_run(exe, directory, profile)
-            second_run(exe, directory, profile, where, saved)
+            where, saved = first_run(build, exe, directory, profile)
+            second_run(build, exe, directory, profile, where, saved)
     finally:
         if kept is not None:
-            with open(profile, "wb") as f:
-                f.write(kept)
+            profile.write_bytes(kept)
         elif os.path.exists(profile):
             os.remove(profile)
     note("passed")

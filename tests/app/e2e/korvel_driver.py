@@ -15,6 +15,7 @@ library.
 import argparse
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import time
@@ -36,6 +37,10 @@ def display_of(build):
     return (pathlib.Path(build) / "wine" / "display").read_text().strip()
 
 
+def prefix_of(build):
+    return pathlib.Path(build) / "wine" / "prefix"
+
+
 class Image:
     """Pixels of a capture, rows top-down, as (R, G, B) tuples."""
 
@@ -48,12 +53,9 @@ class Image:
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
-    def crop(self, left, top, width, height):
-        rows = []
-        for y in range(top, top + height):
-            start = ((y * self.width) + left) * 3
-            rows.append(self.data[start:start + width * 3])
-        return Image(width, height, b"".join(rows))
+    def count(self, colours, xs, ys):
+        """How many pixels of the columns xs and rows ys (ranges) have one of colours."""
+        return sum(1 for y in ys for x in xs if self.pixel(x, y) in colours)
 
 
 def _read_ppm(data):
@@ -89,7 +91,7 @@ class Korvel:
 
     def x(self, *args, check=True):
         """Runs an X tool on the build tree's display; returns its output."""
-        result = subprocess.run(args, env=self.env, capture_output=True, check=check)
+        result = subprocess.run(args, env=self.env, capture_output=True, check=check, timeout=30)
         return result.stdout.decode()
 
     def find_window(self, name="^Korvel$", timeout=30.0):
@@ -105,26 +107,34 @@ class Korvel:
             time.sleep(0.1)
         raise TimeoutError(f"no window named {name} within {timeout} s")
 
+    def windows(self):
+        """The X ids of every visible window of the program: its own, menus, dialogs."""
+        return self.x("xdotool", "search", "--onlyvisible", "--class", "korvel.exe", check=False).split()
+
+    def geometry(self):
+        """(x, y, width, height) of the window's client area, x and y on the screen.
+        With no window manager on the display, Wine leaves the caption and the
+        frame to the manager and maps the client area alone as the X window,
+        so the X window's geometry is the client area's; a capture whose
+        outermost ring is the scene's border wall confirms it."""
+        info = self.x("xwininfo", "-id", self.window)
+        fields = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", info, re.M))
+        keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        return tuple(int(fields[key]) for key in keys)
+
     def capture(self, png=None):
-        """What the window shows now, cut to its client area; saved as PNG too."""
+        """What the window shows now, the whole X window; saved as PNG too."""
         raw = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
-                             capture_output=True, check=True).stdout
-        image = client_area(_read_ppm(raw))
+                             capture_output=True, check=True, timeout=30).stdout
+        image = _read_ppm(raw)
         if png is not None:
             subprocess.run(["convert", "-size", f"{image.width}x{image.height}", "-depth", "8",
-                            "rgb:-", str(png)], input=image.data, check=True)
+                            "rgb:-", str(png)], input=image.data, check=True, timeout=30)
         return image
-
-    def origin(self):
-        """Where the client area lies inside the X window (0, 0 without a frame)."""
-        image = _read_ppm(subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
-                                         env=self.env, capture_output=True, check=True).stdout)
-        return find_client(image)
 
     def move_mouse(self, x, y):
         """To client position (x, y), as real pointer motion."""
-        ox, oy = self.origin()
-        self.x("xdotool", "mousemove", "--window", self.window, str(ox + x), str(oy + y))
+        self.x("xdotool", "mousemove", "--window", self.window, str(x), str(y))
 
     def button(self, number, down):
         self.x("xdotool", "mousedown" if down else "mouseup", str(number))
@@ -132,6 +142,7 @@ class Korvel:
     def drag(self, points, number=1, pause=0.05):
         """Presses the button at the first point, moves through the rest, releases."""
         self.move_mouse(*points[0])
+        time.sleep(pause)
         self.button(number, True)
         for point in points[1:]:
             time.sleep(pause)
@@ -139,13 +150,17 @@ class Korvel:
         time.sleep(pause)
         self.button(number, False)
 
-    def keys(self, *names):
-        """Real key presses, after giving the window the keyboard focus."""
+    def focus(self):
+        """Gives the window the keyboard focus."""
         self.x("xdotool", "windowfocus", "--sync", self.window)
-        self.x("xdotool", "key", *names)
+
+    def keys(self, *names, delay_ms=12):
+        """Real key presses, delay_ms apart, to the window that has the focus."""
+        self.x("xdotool", "key", "--delay", str(delay_ms), *names)
 
     def close(self, timeout=20.0):
         """Closes the window as a user does (Alt+F4); returns the exit code."""
+        self.focus()
         self.keys("alt+F4")
         return self.wait(timeout)
 
@@ -173,26 +188,6 @@ def report(failures):
         print("FAIL:", failure)
     print("passed" if not failures else "failed")
     return 1 if failures else 0
-
-
-def find_client(image):
-    """The top-left corner of the client area in a capture: the capture itself
-    when it is exactly the client area, else the 336 x 402 ring of border wall."""
-    if (image.width, image.height) == (CLIENT_WIDTH, CLIENT_HEIGHT):
-        return 0, 0
-    for top in range(image.height - CLIENT_HEIGHT + 1):
-        for left in range(image.width - CLIENT_WIDTH + 1):
-            if (image.pixel(left, top) == WALL
-                    and image.pixel(left + CLIENT_WIDTH - 1, top + CLIENT_HEIGHT - 1) == WALL
-                    and all(image.pixel(left + x, top) == WALL for x in range(CLIENT_WIDTH))
-                    and all(image.pixel(left, top + y) == WALL for y in range(CLIENT_HEIGHT))):
-                return left, top
-    raise ValueError(f"no client area in a {image.width} x {image.height} capture")
-
-
-def client_area(image):
-    left, top = find_client(image)
-    return image.crop(left, top, CLIENT_WIDTH, CLIENT_HEIGHT)
 
 
 def main():

@@ -2,10 +2,10 @@
 
     korvel_e2e_test.py BUILD EXE [OUTDIR]
 
-Starts the program, captures its client area after the gate has had time to
-open, checks the size, the walls, the colours and the flow of grains, closes
-the window with Alt+F4 and expects exit code 0. The captures land in OUTDIR
-(default BUILD/e2e) for a look by eye.
+Starts the program, checks the size of its client area, captures it after the
+gate has had time to open, checks the walls, the colours and the flow of
+grains, closes the window with Alt+F4 and expects exit code 0. The captures
+land in OUTDIR (default BUILD/e2e) for a look by eye.
 """
 
 import pathlib
@@ -36,7 +36,9 @@ def wall_cells():
 
 
 def check(image, failures, label):
-    if (image.width, image.height) != (336, 402):
+    # The whole X window is captured: the border's ring at its very edges
+    # shows that it holds the client area and nothing of a frame.
+    if (image.width, image.height) != (kd.CLIENT_WIDTH, kd.CLIENT_HEIGHT):
         failures.append(f"{label}: client area {image.width} x {image.height}")
         return 0, 0
     colours = {}
@@ -77,6 +79,11 @@ def main():
     try:
         korvel.find_window()
         print(f"window {korvel.window} after {time.monotonic() - korvel.started:.2f} s")
+        x, y, width, height = korvel.geometry()
+        print(f"client area {width} x {height} at {x},{y}")
+        size_failures = []
+        if (width, height) != (kd.CLIENT_WIDTH, kd.CLIENT_HEIGHT):
+            size_failures.append(f"client area {width} x {height}, not {kd.CLIENT_WIDTH} x {kd.CLIENT_HEIGHT}")
         # The gate opens 11 frames after the start; give the grains time to fall.
         deadline = time.monotonic() + 15
         below = 0
@@ -94,6 +101,7 @@ def main():
                 failures.append(f"capture {n}: only {in_reservoir} grains in the reservoir")
         if below == 0:
             failures.append("no grain fell below the gate row")
+        failures += size_failures
         code = korvel.close()
         if code != 0:
             failures.append(f"exit code {code} after closing the window")
