@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #include "app/app.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     const size_t n = sorted.size();
     std::printf("first_present_unix_ms %.3f\n", UnixMilliseconds(firstPresent));
     std::printf("process_created_to_first_present_ms %.3f\n",
-                UnixMilliseconds(firstPresent) - UnixMilliseconds(created));
+        UnixMilliseconds(firstPresent) - UnixMilliseconds(created));
     std::printf("frames %zu\n", presents.size());
     std::printf("first_period_ms %.3f\n", presents[1] - presents[0]);
     std::printf("period_mean_ms %.3f\n", sum / static_cast<double>(n));

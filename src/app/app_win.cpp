@@ -32,17 +32,17 @@ struct SceneFigure {
     SceneShape shape;
     int32_t x1, y1, x2, y2;
     int32_t style; // for boxes
-    int colour;    // palette index
+    int colour; // palette index
 };
 // In this order: later figures draw over earlier ones (the inlet cuts the
 // reservoir's right wall open).
 constexpr std::array<SceneFigure, 6> SCENE = {{
     {SceneShape::BOX, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, DRAW_OUTLINE | DRAW_FILL, CELL_EMPTY},
     {SceneShape::BOX, 0, 2, 312, 60, DRAW_OUTLINE, CELL_WALL}, // reservoir
-    {SceneShape::LINE, 329, 1, 336, 6, 0, CELL_WALL},          // deflector
-    {SceneShape::LINE, 311, 2, 311, 18, 0, CELL_EMPTY},        // inlet
-    {SceneShape::LINE, 311, 18, 327, 10, 0, CELL_WALL},        // chute
-    {SceneShape::LINE, 327, 10, 327, 396, 0, CELL_WALL},       // lift wall
+    {SceneShape::LINE, 329, 1, 336, 6, 0, CELL_WALL}, // deflector
+    {SceneShape::LINE, 311, 2, 311, 18, 0, CELL_EMPTY}, // inlet
+    {SceneShape::LINE, 311, 18, 327, 10, 0, CELL_WALL}, // chute
+    {SceneShape::LINE, 327, 10, 327, 396, 0, CELL_WALL}, // lift wall
 }};
 
 constexpr int32_t FRAME_PERIOD_MS = 30;

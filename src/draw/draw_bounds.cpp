@@ -16,7 +16,8 @@ constexpr int64_t HEIGHT = SURFACE_HEIGHT;
 
 bool AllWithin(std::initializer_list<int64_t> values, int64_t limit)
 {
-    return std::all_of(values.begin(), values.end(), [limit](int64_t v) { return v >= -limit && v <= limit; });
+    return std::all_of(
+        values.begin(), values.end(), [limit](int64_t v) { return v >= -limit && v <= limit; });
 }
 
 DrawPlan Direct(int32_t style, int64_t penWidth, int64_t a, int64_t b, int64_t c, int64_t d)
@@ -84,7 +85,7 @@ void AddLineRuns(int64_t x1, int64_t y1, int64_t x2, int64_t y2, std::vector<Seg
         const int32_t lo = static_cast<int32_t>(std::min(runFrom, runTo));
         const int32_t hi = static_cast<int32_t>(std::max(runFrom, runTo)) + 1;
         const int32_t m = static_cast<int32_t>(runMinor);
-        runs.push_back(xMajor ? Segment { lo, m, hi, m } : Segment { m, lo, m, hi });
+        runs.push_back(xMajor ? Segment{lo, m, hi, m} : Segment{m, lo, m, hi});
         open = false;
     };
     for (int64_t i = first; i <= last; ++i) {
@@ -126,8 +127,8 @@ void AddCellRuns(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Covered covered
             if (in && from < 0)
                 from = x;
             if (!in && from >= 0) {
-                runs.push_back({ static_cast<int32_t>(from), static_cast<int32_t>(y), static_cast<int32_t>(x),
-                    static_cast<int32_t>(y) });
+                runs.push_back({static_cast<int32_t>(from), static_cast<int32_t>(y), static_cast<int32_t>(x),
+                    static_cast<int32_t>(y)});
                 from = -1;
             }
         }
@@ -201,12 +202,15 @@ double EllipseCurveDistance(double e0, double e1, double u, double v)
 
 } // namespace
 
-int64_t PenSpan(int32_t width) { return std::llabs(static_cast<int64_t>(width)); }
+int64_t PenSpan(int32_t width)
+{
+    return std::llabs(static_cast<int64_t>(width));
+}
 
 DrawPlan PlanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth)
 {
     const int64_t span = PenSpan(penWidth);
-    if (AllWithin({ x1, y1, x2, y2 }, GDI_COORD_LIMIT) && span <= GDI_PEN_LIMIT)
+    if (AllWithin({x1, y1, x2, y2}, GDI_COORD_LIMIT) && span <= GDI_PEN_LIMIT)
         return Direct(DRAW_OUTLINE, span, x1, y1, x2, y2);
     DrawPlan plan = RunsPlan();
     if (span <= 1) {
@@ -221,8 +225,8 @@ DrawPlan PlanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWid
         return Skip();
     const double ax = x1, ay = y1, bx = x2, by = y2;
     AddCellRuns(
-        w[0], w[1], w[2], w[3], [&](double x, double y) { return SegmentDistance(x, y, ax, ay, bx, by) <= h; },
-        plan.runs);
+        w[0], w[1], w[2], w[3],
+        [&](double x, double y) { return SegmentDistance(x, y, ax, ay, bx, by) <= h; }, plan.runs);
     return plan;
 }
 
@@ -230,7 +234,7 @@ DrawPlan PlanBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
 {
     const bool outline = (style & DRAW_OUTLINE) != 0, fill = (style & DRAW_FILL) != 0;
     const int64_t span = PenSpan(penWidth);
-    if (AllWithin({ left, top, right, bottom }, GDI_COORD_LIMIT) && span <= GDI_PEN_LIMIT)
+    if (AllWithin({left, top, right, bottom}, GDI_COORD_LIMIT) && span <= GDI_PEN_LIMIT)
         return Direct(style, span, left, top, right, bottom);
     if (!outline && !fill)
         return Skip();
@@ -260,22 +264,23 @@ DrawPlan PlanBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
         [&](double x, double y) {
             const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
             if (inside)
-                return fill || std::min({ x - x0, x1 - x, y - y0, y1 - y }) <= h;
-            const double ox = std::max({ x0 - x, 0.0, x - x1 }), oy = std::max({ y0 - y, 0.0, y - y1 });
+                return fill || std::min({x - x0, x1 - x, y - y0, y1 - y}) <= h;
+            const double ox = std::max({x0 - x, 0.0, x - x1}), oy = std::max({y0 - y, 0.0, y - y1});
             return std::hypot(ox, oy) <= h;
         },
         plan.runs);
     return plan;
 }
 
-DrawPlan PlanEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth)
+DrawPlan PlanEllipse(
+    int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth)
 {
     const bool outline = (style & DRAW_OUTLINE) != 0, fill = (style & DRAW_FILL) != 0;
     const int64_t span = PenSpan(penWidth);
     const int64_t width = std::llabs(static_cast<int64_t>(right) - left);
     const int64_t height = std::llabs(static_cast<int64_t>(bottom) - top);
-    if (AllWithin({ left, top, right, bottom }, GDI_COORD_LIMIT) && width <= GDI_ELLIPSE_SIZE_LIMIT
-        && height <= GDI_ELLIPSE_SIZE_LIMIT && (!outline || span <= GDI_ELLIPSE_PEN_LIMIT))
+    if (AllWithin({left, top, right, bottom}, GDI_COORD_LIMIT) && width <= GDI_ELLIPSE_SIZE_LIMIT &&
+        height <= GDI_ELLIPSE_SIZE_LIMIT && (!outline || span <= GDI_ELLIPSE_PEN_LIMIT))
         return Direct(style, span, left, top, right, bottom);
     if (!outline && !fill)
         return Skip();

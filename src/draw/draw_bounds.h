@@ -52,4 +52,5 @@ int64_t PenSpan(int32_t width);
 
 DrawPlan PlanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWidth);
 DrawPlan PlanBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth);
-DrawPlan PlanEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth);
+DrawPlan PlanEllipse(
+    int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth);

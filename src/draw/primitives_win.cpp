@@ -105,9 +105,15 @@ void DrawFigure(Figure figure, const DrawPlan& plan, COLORREF colour)
 
 } // namespace
 
-void SetMirrorToWindow(int32_t on) { MirrorToWindow = on; }
+void SetMirrorToWindow(int32_t on)
+{
+    MirrorToWindow = on;
+}
 
-void SetPenWidth(int32_t width) { PenWidth = width; }
+void SetPenWidth(int32_t width)
+{
+    PenWidth = width;
+}
 
 void DrawPixel(int32_t x, int32_t y, COLORREF colour)
 {

@@ -38,8 +38,8 @@ void SetTextHeight(int height)
         DeleteObject(TextFont);
     }
     TextFontMade = true;
-    TextFont = CreateFontW(height, 0, 0, 0, TEXT_WEIGHT, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-        TEXT_CLIP_PRECISION, DEFAULT_QUALITY, TEXT_PITCH_AND_FAMILY, TEXT_FACE);
+    TextFont = CreateFontW(height, 0, 0, 0, TEXT_WEIGHT, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+        OUT_DEFAULT_PRECIS, TEXT_CLIP_PRECISION, DEFAULT_QUALITY, TEXT_PITCH_AND_FAMILY, TEXT_FACE);
     WindowFont = SelectObject(WindowDC, TextFont);
     SurfaceFont = SelectObject(SurfaceDC, TextFont);
 }

@@ -13,6 +13,6 @@ uint32_t TickCount()
         QueryPerformanceFrequency(&frequency);
     LARGE_INTEGER count;
     QueryPerformanceCounter(&count);
-    return MillisecondsFromCounter(static_cast<uint64_t>(count.QuadPart),
-                                   static_cast<uint64_t>(frequency.QuadPart));
+    return MillisecondsFromCounter(
+        static_cast<uint64_t>(count.QuadPart), static_cast<uint64_t>(frequency.QuadPart));
 }

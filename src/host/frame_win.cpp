@@ -49,8 +49,8 @@ void WaitSince(int32_t ms)
         sleptOut = false;
         // Input already seen but not removed still wakes the wait at once.
         if (remaining > 0)
-            sleptOut = MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT;
+            sleptOut = MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+                WAIT_TIMEOUT;
     }
     RealizePendingPalette();
     const uint32_t now = WaitEndStamp(plan, TickCount(), sleptOut);

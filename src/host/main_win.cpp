@@ -1,6 +1,7 @@
 // The entry point of korvel.exe: the window, the Surface, then the
 // application, which never returns; the process ends in Shutdown.
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #include "app/app.h"

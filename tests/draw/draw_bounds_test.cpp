@@ -22,7 +22,7 @@ std::set<Cell> RunCells(const DrawPlan& plan)
         for (int64_t x = run.x1, y = run.y1; x != run.x2 || y != run.y2;
              x += (run.x2 > x) - (run.x2 < x), y += (run.y2 > y) - (run.y2 < y)) {
             EXPECT_TRUE(x >= 0 && x < SURFACE_WIDTH && y >= 0 && y < SURFACE_HEIGHT) << "inside the Surface";
-            EXPECT_TRUE(cells.insert({ x, y }).second) << "each cell once";
+            EXPECT_TRUE(cells.insert({x, y}).second) << "each cell once";
         }
     }
     return cells;
@@ -45,13 +45,14 @@ std::set<Cell> ReferenceLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
         if (i < 0 || i >= steps)
             continue;
         // ceil(n1 + dn * i / steps - 1/2), in 128 bits.
-        const __int128 twice = 2 * (static_cast<__int128>(n1) * steps + static_cast<__int128>(dn) * i) - steps;
+        const __int128 twice =
+            2 * (static_cast<__int128>(n1) * steps + static_cast<__int128>(dn) * i) - steps;
         const __int128 below = 2 * static_cast<__int128>(steps);
         const __int128 floor = twice / below - (twice % below < 0 ? 1 : 0);
         const int64_t n = static_cast<int64_t>(twice % below == 0 ? floor : floor + 1);
         const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
         if (x >= 0 && x < SURFACE_WIDTH && y >= 0 && y < SURFACE_HEIGHT)
-            cells.insert({ x, y });
+            cells.insert({x, y});
     }
     return cells;
 }
@@ -68,10 +69,12 @@ TEST(DrawBounds, FiguresWithinTheLimitsGoToGdiAsTheyAre)
     EXPECT_EQ(box.kind, PlanKind::Direct);
     EXPECT_EQ(box.style, DRAW_FILL | 8);
     EXPECT_EQ(box.a, 30) << "a reversed box goes as it came: both GDIs order it";
-    const DrawPlan ellipse = PlanEllipse(0, 0, GDI_ELLIPSE_SIZE_LIMIT, 100, DRAW_OUTLINE, -GDI_ELLIPSE_PEN_LIMIT);
+    const DrawPlan ellipse =
+        PlanEllipse(0, 0, GDI_ELLIPSE_SIZE_LIMIT, 100, DRAW_OUTLINE, -GDI_ELLIPSE_PEN_LIMIT);
     EXPECT_EQ(ellipse.kind, PlanKind::Direct);
     EXPECT_EQ(ellipse.penWidth, GDI_ELLIPSE_PEN_LIMIT) << "a negative width draws as its magnitude";
-    EXPECT_EQ(PlanBox(0, 0, 1, 1, 0, 0).kind, PlanKind::Direct) << "style 0 inside the limits is GDI's nothing";
+    EXPECT_EQ(PlanBox(0, 0, 1, 1, 0, 0).kind, PlanKind::Direct)
+        << "style 0 inside the limits is GDI's nothing";
 }
 
 TEST(DrawBounds, PenSpanIsTheMagnitude)
@@ -88,17 +91,17 @@ TEST(DrawBounds, LongOneCellLinesBecomeTheirExactCells)
         int64_t x1, y1, x2, y2;
     };
     const Case cases[] = {
-        { INT32_MIN, 0, INT32_MAX, 0 },
-        { INT32_MAX, 401, INT32_MIN, 401 },
-        { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX },
-        { INT32_MIN, 5, INT32_MAX, 100 },
-        { INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN },
-        { -3LL * (1 << 29), -(1 << 29), 3LL * (1 << 29), 1 << 29 },
-        { 7, INT32_MIN, 300, INT32_MAX },
-        { 100, 100, INT32_MAX, INT32_MAX - 5 },
-        { 200, 200, INT32_MIN, 200 },
-        { INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN },
-        { INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN },
+        {INT32_MIN, 0, INT32_MAX, 0},
+        {INT32_MAX, 401, INT32_MIN, 401},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {INT32_MIN, 5, INT32_MAX, 100},
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN},
+        {-3LL * (1 << 29), -(1 << 29), 3LL * (1 << 29), 1 << 29},
+        {7, INT32_MIN, 300, INT32_MAX},
+        {100, 100, INT32_MAX, INT32_MAX - 5},
+        {200, 200, INT32_MIN, 200},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN},
+        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
         const DrawPlan plan = PlanLine(static_cast<int32_t>(c.x1), static_cast<int32_t>(c.y1),
@@ -110,22 +113,23 @@ TEST(DrawBounds, LongOneCellLinesBecomeTheirExactCells)
     }
     // Lines that pass exactly halfway between two cells, every direction, the
     // ends whole steps of the direction from a point in the Surface.
-    const std::pair<int64_t, int64_t> ties[] = { { 2, 1 }, { -2, -1 }, { 2, -1 }, { -2, 1 }, { 1, 2 }, { -1, -2 },
-        { 1, -2 }, { -1, 2 }, { 6, -1 }, { -3, 4 } };
+    const std::pair<int64_t, int64_t> ties[] = {
+        {2, 1}, {-2, -1}, {2, -1}, {-2, 1}, {1, 2}, {-1, -2}, {1, -2}, {-1, 2}, {6, -1}, {-3, 4}};
     for (const auto& [dx, dy] : ties) {
         const int64_t back = (1 << 27) + 3, ahead = 1 << 27;
-        const int64_t x1 = 160 - back * dx, y1 = 200 - back * dy, x2 = 160 + ahead * dx, y2 = 200 + ahead * dy;
-        const DrawPlan plan = PlanLine(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
-            static_cast<int32_t>(y2), 0);
+        const int64_t x1 = 160 - back * dx, y1 = 200 - back * dy, x2 = 160 + ahead * dx,
+                      y2 = 200 + ahead * dy;
+        const DrawPlan plan = PlanLine(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+            static_cast<int32_t>(x2), static_cast<int32_t>(y2), 0);
         ASSERT_EQ(plan.kind, PlanKind::Runs);
         EXPECT_EQ(RunCells(plan), ReferenceLine(x1, y1, x2, y2)) << "direction " << dx << "," << dy;
     }
     // The scene's chute, (311, 18) to (327, 10), extended far both ways along
     // itself: GDI draws its first tie at (312, 17), the upper cell.
-    const std::set<Cell> chute = RunCells(PlanLine(311 - 2 * (1 << 27), 18 + (1 << 27), 327 + 2 * (1 << 27),
-        10 - (1 << 27), 0));
-    EXPECT_TRUE(chute.contains({ 312, 17 }));
-    EXPECT_FALSE(chute.contains({ 312, 18 }));
+    const std::set<Cell> chute =
+        RunCells(PlanLine(311 - 2 * (1 << 27), 18 + (1 << 27), 327 + 2 * (1 << 27), 10 - (1 << 27), 0));
+    EXPECT_TRUE(chute.contains({312, 17}));
+    EXPECT_FALSE(chute.contains({312, 18}));
     std::mt19937 random(7);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<int32_t> near(-600, 900);
@@ -135,7 +139,8 @@ TEST(DrawBounds, LongOneCellLinesBecomeTheirExactCells)
         const DrawPlan plan = PlanLine(x1, y1, x2, y2, i % 2);
         if (plan.kind == PlanKind::Direct)
             continue; // all four happened to fall within the limits
-        ASSERT_EQ(RunCells(plan), ReferenceLine(x1, y1, x2, y2)) << x1 << "," << y1 << " to " << x2 << "," << y2;
+        ASSERT_EQ(RunCells(plan), ReferenceLine(x1, y1, x2, y2))
+            << x1 << "," << y1 << " to " << x2 << "," << y2;
     }
 }
 
@@ -184,7 +189,7 @@ TEST(DrawBounds, PensTooWideForGdiCoverWhatTheirStrokeCovers)
     std::set<Cell> want;
     for (int64_t y = 0; y <= 99; ++y)
         for (int64_t x = 0; x < SURFACE_WIDTH; ++x)
-            want.insert({ x, y });
+            want.insert({x, y});
     EXPECT_EQ(RunCells(edge), want);
 
     EXPECT_EQ(PlanLine(INT32_MIN, -(1 << 21), INT32_MAX, -(1 << 21), 1 << 20).kind, PlanKind::Skip);
@@ -192,9 +197,11 @@ TEST(DrawBounds, PensTooWideForGdiCoverWhatTheirStrokeCovers)
 
     // A ring wider than GDI takes around a box inside the Surface: all of it;
     // around a box far larger than the Surface: none of its inside.
-    EXPECT_EQ(RunCells(PlanBox(10, 10, 20, 20, DRAW_OUTLINE, INT32_MAX)).size(), static_cast<size_t>(SURFACE_CELLS));
+    EXPECT_EQ(RunCells(PlanBox(10, 10, 20, 20, DRAW_OUTLINE, INT32_MAX)).size(),
+        static_cast<size_t>(SURFACE_CELLS));
     EXPECT_TRUE(RunCells(PlanBox(-(1 << 24), -(1 << 24), 1 << 24, 1 << 24, DRAW_OUTLINE, 1 << 23)).empty());
-    EXPECT_EQ(RunCells(PlanBox(-(1 << 24), -(1 << 24), 1 << 24, 1 << 24, DRAW_OUTLINE | DRAW_FILL, 1 << 23)).size(),
+    EXPECT_EQ(
+        RunCells(PlanBox(-(1 << 24), -(1 << 24), 1 << 24, 1 << 24, DRAW_OUTLINE | DRAW_FILL, 1 << 23)).size(),
         static_cast<size_t>(SURFACE_CELLS));
 }
 
@@ -211,20 +218,22 @@ TEST(DrawBounds, EllipsesTooLargeForGdi)
     std::set<Cell> band;
     for (int64_t y = 100; y <= 109; ++y)
         for (int64_t x = 0; x < SURFACE_WIDTH; ++x)
-            band.insert({ x, y });
+            band.insert({x, y});
     EXPECT_EQ(RunCells(PlanEllipse(INT32_MIN, 100, INT32_MAX, 110, DRAW_FILL | DRAW_OUTLINE, 0)), band);
 
     // A circle of radius 10^5 around (10^5, 200): its left edge passes column
     // 0 at row 200; the outline's cells lie near the circle, the fill's inside.
     const std::set<Cell> ring = RunCells(PlanEllipse(0, 200 - 100000, 200001, 200 + 100001, DRAW_OUTLINE, 0));
-    EXPECT_TRUE(ring.contains({ 0, 200 }));
+    EXPECT_TRUE(ring.contains({0, 200}));
     for (const Cell& c : ring) {
         const double dx = c.first - 100000.0, dy = c.second - 200.0;
         EXPECT_NEAR(std::hypot(dx, dy), 100000.0, 1.0) << c.first << "," << c.second;
     }
     EXPECT_EQ(PlanEllipse(INT32_MAX - 10, 0, INT32_MAX, 10, DRAW_FILL, 0).kind, PlanKind::Skip);
-    EXPECT_EQ(PlanEllipse(0, 0, 100, 100, DRAW_OUTLINE, 1 << 20).kind, PlanKind::Runs) << "a pen GDI takes minutes on";
-    EXPECT_EQ(RunCells(PlanEllipse(0, 0, 100, 100, DRAW_OUTLINE, 1 << 20)).size(), static_cast<size_t>(SURFACE_CELLS));
+    EXPECT_EQ(PlanEllipse(0, 0, 100, 100, DRAW_OUTLINE, 1 << 20).kind, PlanKind::Runs)
+        << "a pen GDI takes minutes on";
+    EXPECT_EQ(RunCells(PlanEllipse(0, 0, 100, 100, DRAW_OUTLINE, 1 << 20)).size(),
+        static_cast<size_t>(SURFACE_CELLS));
 }
 
 } // namespace

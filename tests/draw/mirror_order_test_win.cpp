@@ -49,7 +49,8 @@ protected:
         OpenTestHost();
         UseAppPalette();
         saved = {SurfaceDC, WindowDC, Surface};
-        section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SURFACE_CELLS, nullptr);
+        section =
+            CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SURFACE_CELLS, nullptr);
         ASSERT_NE(section, nullptr);
         SurfaceDC = Open(SURFACE_BASE, surfaceBitmap, surfaceCells);
         WindowDC = Open(WINDOW_BASE, windowBitmap, windowCells);
@@ -79,8 +80,8 @@ protected:
     {
         const Header header = SharedHeader(base);
         void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                  section, 0);
+        bitmap = CreateDIBSection(
+            nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, section, 0);
         cells = static_cast<uint8_t*>(bits);
         HDC dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, bitmap);

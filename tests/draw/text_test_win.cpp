@@ -43,7 +43,7 @@ protected:
 std::vector<uint8_t> SurfaceCopy()
 {
     GdiFlush();
-    return { Surface, Surface + SURFACE_CELLS };
+    return {Surface, Surface + SURFACE_CELLS};
 }
 
 int CellsNotHolding(uint8_t value)
@@ -69,7 +69,7 @@ TEST_F(Text, OneTextFontAtATimeHoweverManyCalls)
         EXPECT_EQ(GdiObjectCount(), objects);
         previous = TextFont;
     }
-    for (int height : { -40, 0, 12, 1000, -2147483647 })
+    for (int height : {-40, 0, 12, 1000, -2147483647})
         SetTextHeight(height);
     EXPECT_EQ(GdiObjectCount(), objects);
 }
@@ -131,8 +131,8 @@ TEST_F(Text, MirroredTextReachesTheWindowToo)
 
 TEST_F(Text, ClearingFollowsTheClientWidthAndAlwaysRows0To401)
 {
-    for (int width : { 336, 200, 1 }) {
-        for (int height : { 402, 0, 100 }) {
+    for (int width : {336, 200, 1}) {
+        for (int height : {402, 0, 100}) {
             FillSurface(CELL_WALL);
             ClientWidth = width;
             ClientHeight = height;
@@ -162,7 +162,7 @@ TEST_F(Text, ClearingTheWindowOnlyWhileMirroring)
     ClearSurface();
     EXPECT_EQ(GetPixel(WindowDC, 100, 100), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(WindowDC, 335, 401), RGB(255, 255, 255));
-    for (HDC dc : { WindowDC, SurfaceDC }) {
+    for (HDC dc : {WindowDC, SurfaceDC}) {
         EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(NULL_PEN));
         EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(NULL_BRUSH));
     }
@@ -176,7 +176,7 @@ TEST_F(Text, ClipboardHoldsOneBitmapOfTheSurface)
     const DWORD objects = GdiObjectCount();
     CopyToClipboard();
     EXPECT_EQ(SurfaceCopy(), cells);
-    for (HDC dc : { WindowDC, SurfaceDC }) {
+    for (HDC dc : {WindowDC, SurfaceDC}) {
         EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(NULL_PEN));
         EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(NULL_BRUSH));
     }
@@ -227,7 +227,7 @@ TEST_F(Text, PutBackRestoresTheFontsHeldBeforeTheFirstCall)
     PutBackTextFonts();
     HGDIOBJ windowFont = GetCurrentObject(WindowDC, OBJ_FONT);
     HGDIOBJ surfaceFont = GetCurrentObject(SurfaceDC, OBJ_FONT);
-    for (int height : { 10, 20, 10, -8 })
+    for (int height : {10, 20, 10, -8})
         DrawString(0, 0, height, kShiftJisText);
     PutBackTextFonts();
     EXPECT_EQ(GetCurrentObject(WindowDC, OBJ_FONT), windowFont);

@@ -12,7 +12,7 @@ inline void ShowTestWindow()
 {
     if (IsWindowVisible(MainWindow))
         return;
-    RECT outer = { 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT };
+    RECT outer = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
     AdjustWindowRect(&outer, static_cast<DWORD>(GetWindowLongA(MainWindow, GWL_STYLE)), FALSE);
     SetWindowPos(MainWindow, HWND_TOP, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
         SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -24,7 +24,7 @@ inline void ShowTestWindow()
 inline void PaintWindow(COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
-    RECT all = { 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT };
+    RECT all = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
     FillRect(WindowDC, &all, brush);
     DeleteObject(brush);
     GdiFlush();

@@ -269,7 +269,8 @@ TEST_F(Frame, PresentCopiesWhatTheLastSizeReported)
         int wrong = 0;
         for (int y = 0; y < SURFACE_HEIGHT; ++y)
             for (int x = 0; x < SURFACE_WIDTH; ++x)
-                wrong += (pixels[y * SURFACE_WIDTH + x] & 0xFFFFFF) != (x < c.width && y < c.height ? copied : MARK);
+                wrong += (pixels[y * SURFACE_WIDTH + x] & 0xFFFFFF) !=
+                    (x < c.width && y < c.height ? copied : MARK);
         EXPECT_EQ(wrong, 0) << c.width << " x " << c.height;
     }
 
@@ -291,8 +292,8 @@ DWORD RunChild(const char* argument)
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessA(
+            child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return 1000;
     DWORD code = 1001;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)

@@ -60,8 +60,8 @@ TEST(ClickFromPosition, ReadsBothHalvesAsSignedClientCoordinates)
     constexpr PositionCase cases[] = {
         {0x00000000, 0, 0},
         {0x01910147, 327, 401},
-        {0x0005FFFF, -1, 5},      // left of the client area
-        {0xFFFE0010, 16, -2},     // above it
+        {0x0005FFFF, -1, 5}, // left of the client area
+        {0xFFFE0010, 16, -2}, // above it
         {0x80007FFF, 32767, -32768},
     };
     for (const PositionCase& c : cases) {

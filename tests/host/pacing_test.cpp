@@ -11,8 +11,8 @@ struct WaitCase {
     const char* name;
     int32_t ms;
     uint32_t lastWaitTick;
-    uint32_t now;      // when the wait starts
-    uint32_t start;    // what it counts from
+    uint32_t now; // when the wait starts
+    uint32_t start; // what it counts from
     uint32_t interval;
     uint32_t remainingNow;
 };
@@ -54,9 +54,9 @@ TEST(WaitEndStamp, TheDeadlineAfterSleepingOutNowOtherwise)
 {
     const WaitPlan plan = {1000, 30};
     EXPECT_EQ(WaitEndStamp(plan, 1030, true), 1030u);
-    EXPECT_EQ(WaitEndStamp(plan, 1031, true), 1030u);  // woken a little late
+    EXPECT_EQ(WaitEndStamp(plan, 1031, true), 1030u); // woken a little late
     EXPECT_EQ(WaitEndStamp(plan, 1059, true), 1030u);
-    EXPECT_EQ(WaitEndStamp(plan, 1060, true), 1060u);  // a whole frame late
+    EXPECT_EQ(WaitEndStamp(plan, 1060, true), 1060u); // a whole frame late
     EXPECT_EQ(WaitEndStamp(plan, 1031, false), 1031u); // ended by a message
     EXPECT_EQ(WaitEndStamp(plan, 1045, false), 1045u); // time up on entry
     EXPECT_EQ(WaitEndStamp({0xFFFFFFF0u, 30}, 0x0000000Fu, true), 0x0000000Eu);
@@ -72,12 +72,11 @@ struct PumpCase {
 TEST(PumpDue, EveryHundredMilliseconds)
 {
     constexpr PumpCase cases[] = {
-        {0, 12345, true},               // nothing pumped yet
-        {10000, 10050, false},          // 50 ms after the last pump
-        {10000, 10099, false},
-        {10000, 10100, true},           // 100 ms after
+        {0, 12345, true}, // nothing pumped yet
+        {10000, 10050, false}, // 50 ms after the last pump
+        {10000, 10099, false}, {10000, 10100, true}, // 100 ms after
         {0xFFFFFFC0u, 0x00000010u, false}, // 80 ms, across the wrap
-        {0xFFFFFFC0u, 0x00000024u, true},  // 100 ms, across the wrap
+        {0xFFFFFFC0u, 0x00000024u, true}, // 100 ms, across the wrap
     };
     for (const PumpCase& c : cases)
         EXPECT_EQ(PumpDue(c.lastPumpTick, c.now, 100), c.due) << c.lastPumpTick << " " << c.now;

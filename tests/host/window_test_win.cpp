@@ -29,8 +29,7 @@ struct HandlerRecord {
 };
 std::array<HandlerRecord, 3> Records = {};
 
-template <int Id>
-LRESULT Handler(HWND, UINT, WPARAM, LPARAM)
+template <int Id> LRESULT Handler(HWND, UINT, WPARAM, LPARAM)
 {
     ++Records[Id].calls;
     return Records[Id].result;
@@ -137,10 +136,18 @@ struct KeyCase {
 TEST_F(Window, KeyTableAndCharacters)
 {
     constexpr KeyCase cases[] = {
-        {WM_KEYDOWN, VK_RIGHT, 28}, {WM_KEYDOWN, VK_LEFT, 29},   {WM_KEYDOWN, VK_UP, 30},
-        {WM_KEYDOWN, VK_DOWN, 31},  {WM_KEYDOWN, VK_DELETE, 17}, {WM_KEYDOWN, VK_F1, -1},
-        {WM_KEYDOWN, 'A', -1},      {WM_KEYDOWN, VK_RETURN, -1}, {WM_CHAR, 'a', 'a'},
-        {WM_CHAR, 0x1B, 27},        {WM_CHAR, 0x00, 0},          {WM_CHAR, 0x3042, 0x42},
+        {WM_KEYDOWN, VK_RIGHT, 28},
+        {WM_KEYDOWN, VK_LEFT, 29},
+        {WM_KEYDOWN, VK_UP, 30},
+        {WM_KEYDOWN, VK_DOWN, 31},
+        {WM_KEYDOWN, VK_DELETE, 17},
+        {WM_KEYDOWN, VK_F1, -1},
+        {WM_KEYDOWN, 'A', -1},
+        {WM_KEYDOWN, VK_RETURN, -1},
+        {WM_CHAR, 'a', 'a'},
+        {WM_CHAR, 0x1B, 27},
+        {WM_CHAR, 0x00, 0},
+        {WM_CHAR, 0x3042, 0x42},
         {WM_KEYUP, VK_RIGHT, -1},
     };
     for (const KeyCase& c : cases) {
