@@ -164,6 +164,12 @@ class Korvel:
         self.keys("alt+F4")
         return self.wait(timeout)
 
+    def close_expecting_success(self, failures):
+        """Closes the window; a non-zero exit code is added to failures."""
+        code = self.close()
+        if code != 0:
+            failures.append(f"exit code {code} after closing the window")
+
     def wait(self, timeout=20.0):
         try:
             return self.process.wait(timeout=timeout)

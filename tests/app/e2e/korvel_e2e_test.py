@@ -102,9 +102,7 @@ def main():
         if below == 0:
             failures.append("no grain fell below the gate row")
         failures += size_failures
-        code = korvel.close()
-        if code != 0:
-            failures.append(f"exit code {code} after closing the window")
+        korvel.close_expecting_success(failures)
     finally:
         korvel.kill()
     return kd.report(failures)

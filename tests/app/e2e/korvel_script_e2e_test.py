@@ -87,9 +87,7 @@ def main():
                     failures.append("the border is not wall")
                 if any(image.pixel(x, 380) == kd.WALL for x in range(60, 300)):
                     failures.append("a line of colour 7 left wall behind")
-            code = korvel.close()
-            if code != 0:
-                failures.append(f"exit code {code} after closing the window")
+            korvel.close_expecting_success(failures)
         finally:
             korvel.kill()
     return kd.report(failures)
