@@ -44,6 +44,16 @@ struct RowCells {
 };
 using Rows = std::array<RowCells, SURFACE_HEIGHT>;
 
+// Widens the row's cells to take in from..to.
+void Cover(RowCells& row, int64_t from, int64_t to)
+{
+    if (from > to)
+        return;
+    const bool empty = row.from > row.to;
+    row.from = empty ? from : std::min(row.from, from);
+    row.to = empty ? to : std::max(row.to, to);
+}
+
 // The rows inside the Surface as rectangles, alike rows next to each other
 // merged into one band.
 DrawPlan CellsPlan(const Rows& rows)
@@ -83,11 +93,9 @@ DrawPlan CellsPlan(const Rows& rows)
 
 DrawPlan WholeSurface()
 {
-    DrawPlan plan;
-    plan.kind = PlanKind::Cells;
-    plan.style = DRAW_FILL;
-    plan.cells.push_back({0, 0, SURFACE_WIDTH, SURFACE_HEIGHT});
-    return plan;
+    Rows rows;
+    rows.fill({0, WIDTH - 1});
+    return CellsPlan(rows);
 }
 
 // The exact cells of a one-cell line, end point left out: one cell per unit
@@ -128,10 +136,7 @@ void AddLineRows(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Rows& rows)
         const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
         if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT)
             continue;
-        RowCells& row = rows[y];
-        const bool empty = row.from > row.to;
-        row.from = empty ? x : std::min(row.from, x);
-        row.to = empty ? x : std::max(row.to, x);
+        Cover(rows[y], x, x);
     }
 }
 
@@ -208,30 +213,21 @@ void Narrow(double k, double c, double low, double high, double& lo, double& hi)
 // Row y of the inside that GDI fills for the ellipse path with centre
 // (cx, cy) and semi-axes ex, ey: out to where the path crosses the row's edge
 // nearer the centre, and at least to the cell nearest to where it crosses the
-// row's middle; false when the row is empty.
-bool EllipseRow(double y, double cx, double cy, double ex, double ey, int64_t& from, int64_t& to)
+// row's middle. Empty when from > to.
+std::pair<int64_t, int64_t> EllipseRow(double y, double cx, double cy, double ex, double ey)
 {
     const double v = std::fabs(y - cy), edge = std::max(v - 0.5, 0.0);
     if (edge > ey)
-        return false;
+        return {1, 0};
     const double across = ex * std::sqrt(1 - (edge / ey) * (edge / ey));
-    from = static_cast<int64_t>(std::ceil(cx - across));
-    to = static_cast<int64_t>(std::floor(cx + across));
+    int64_t from = static_cast<int64_t>(std::ceil(cx - across)),
+            to = static_cast<int64_t>(std::floor(cx + across));
     if (v <= ey) {
         const double middle = ex * std::sqrt(1 - (v / ey) * (v / ey));
         from = std::min(from, static_cast<int64_t>(std::floor(cx - middle + 0.5)));
         to = std::max(to, static_cast<int64_t>(std::ceil(cx + middle - 0.5)));
     }
-    return from <= to;
-}
-
-// Row y of a round end or join of a pen w wide at (x, y): GDI's own ellipse
-// of the w by w box there, its left and top w / 2 cells, rounded down, before
-// the point.
-bool DiscRow(double row, double x, double y, int64_t w, int64_t& from, int64_t& to)
-{
-    const double shift = w % 2 == 0 ? 0.5 : 0.0, radius = static_cast<double>(w - 1) / 2;
-    return EllipseRow(row, x - shift, y - shift, radius, radius, from, to);
+    return {from, to};
 }
 
 // A cell exactly half the pen from a stroke's path is covered on the side of
@@ -239,67 +235,52 @@ bool DiscRow(double row, double x, double y, int64_t w, int64_t& from, int64_t& 
 // cell is tested a hair toward larger coordinates.
 constexpr double NUDGE = 1.0 / 1024;
 
-// Row y of a wide stroke along the segment (ax, ay)-(bx, by): its round ends
-// and the band within half the pen of the segment between them, one span.
+// Whether every cell of the Surface lies well within half the pen of the
+// segment (ax, ay)-(bx, by): a stroke is convex, so its corners tell.
+bool StrokeHoldsSurface(double ax, double ay, double bx, double by, int64_t pen)
+{
+    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    bool holds = true;
+    for (const double x : {0.0, WIDTH - 1.0})
+        for (const double y : {0.0, HEIGHT - 1.0}) {
+            const double t =
+                length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0;
+            holds =
+                holds && std::hypot(x - ax - t * dx, y - ay - t * dy) <= static_cast<double>(pen / 2 - SLACK);
+        }
+    return holds;
+}
+
+// Row y of a wide stroke along the segment (ax, ay)-(bx, by): the band within
+// half the pen of the segment, and its round ends, which GDI draws as its own
+// ellipse of the pen's square around each end (w / 2 cells, rounded down,
+// before the end in x and y).
 void AddStrokeRow(double y, double ax, double ay, double bx, double by, int64_t pen, RowCells& row)
 {
-    int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min(), from, to;
-    for (const auto& [px, py] : {std::pair{ax, ay}, std::pair{bx, by}})
-        if (DiscRow(y, px, py, pen, from, to)) {
-            lo = std::min(lo, from);
-            hi = std::max(hi, to);
-        }
+    const double shift = pen % 2 == 0 ? 0.5 : 0.0, radius = static_cast<double>(pen - 1) / 2;
+    for (const auto& [px, py] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+        const auto [from, to] = EllipseRow(y, px - shift, py - shift, radius, radius);
+        Cover(row, from, to);
+    }
     // Points whose foot falls on the segment and lie within half the pen of
     // its line, in x relative to ax.
     const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy), h = static_cast<double>(pen) / 2;
     const double nudged = y + NUDGE - ay;
-    double bandLo = -INFINITY, bandHi = INFINITY;
-    Narrow(dx, nudged * dy, 0, length * length, bandLo, bandHi);
-    Narrow(dy, -nudged * dx, -h * length, h * length, bandLo, bandHi);
-    if (length > 0 && bandLo <= bandHi) {
-        lo = std::min(lo, static_cast<int64_t>(std::ceil(ax + bandLo - NUDGE)));
-        hi = std::max(hi, static_cast<int64_t>(std::floor(ax + bandHi - NUDGE)));
-    }
-    if (lo <= hi) {
-        row.from = lo;
-        row.to = hi;
-    }
+    double lo = -INFINITY, hi = INFINITY;
+    Narrow(dx, nudged * dy, 0, length * length, lo, hi);
+    Narrow(dy, -nudged * dx, -h * length, h * length, lo, hi);
+    if (length > 0)
+        Cover(row, static_cast<int64_t>(std::ceil(ax + lo - NUDGE)),
+            static_cast<int64_t>(std::floor(ax + hi - NUDGE)));
 }
 
-// Row y of a wide ring through columns l and r and rows t and b: the bands
-// along its sides, its round joins, and its inside when filled.
-void AddRingRow(double y, double l, double t, double r, double b, int64_t pen, bool fill, RowCells& row)
+// Distance from (x, y) to the ellipse path with centre (cx, cy) and
+// semi-axes ex, ey, by bisection on the foot point's parameter.
+double PathDistance(double cx, double cy, double ex, double ey, double x, double y)
 {
-    int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min(), from, to;
-    for (const double x : {l, r})
-        for (const double corner : {t, b})
-            if (DiscRow(y, x, corner, pen, from, to)) {
-                lo = std::min(lo, from);
-                hi = std::max(hi, to);
-            }
-    const double h = static_cast<double>(pen) / 2, nudged = y + NUDGE;
-    if (y >= t && y <= b) {
-        lo = std::min(lo, static_cast<int64_t>(std::ceil(l - h - NUDGE)));
-        hi = std::max(hi, static_cast<int64_t>(std::floor(r + h - NUDGE)));
-    }
-    if (std::fabs(nudged - t) <= h || std::fabs(nudged - b) <= h) {
-        lo = std::min(lo, static_cast<int64_t>(l));
-        hi = std::max(hi, static_cast<int64_t>(r));
-    }
-    if (lo > hi)
-        return;
-    row.from = lo;
-    row.to = hi;
-    if (!fill && nudged - t > h && b - nudged > h) {
-        row.holeFrom = static_cast<int64_t>(std::floor(l + h - NUDGE)) + 1;
-        row.holeTo = static_cast<int64_t>(std::ceil(r - h - NUDGE)) - 1;
-    }
-}
-
-// Distance from (u, v), u, v >= 0, to the ellipse x^2/e0^2 + y^2/e1^2 = 1
-// with e0 >= e1 > 0, by bisection on the foot point's parameter.
-double EllipseCurveDistance(double e0, double e1, double u, double v)
-{
+    const bool wide = ex >= ey;
+    const double e0 = wide ? ex : ey, e1 = wide ? ey : ex;
+    const double u = std::fabs(wide ? x - cx : y - cy), v = std::fabs(wide ? y - cy : x - cx);
     if (v > 0) {
         if (u > 0) {
             const double z0 = u / e0, z1 = v / e1, ratio = (e0 / e1) * (e0 / e1);
@@ -348,14 +329,6 @@ template <typename Fits> int64_t LastFitting(int64_t lo, int64_t hi, Fits fits)
             hi = mid - 1;
     }
     return hi;
-}
-
-// Distance from (x, y) to the ellipse path with centre (cx, cy) and
-// semi-axes ex, ey.
-double PathDistance(double cx, double cy, double ex, double ey, double x, double y)
-{
-    const double u = std::fabs(x - cx), v = std::fabs(y - cy);
-    return ex >= ey ? EllipseCurveDistance(ex, ey, u, v) : EllipseCurveDistance(ey, ex, v, u);
 }
 
 // Row y of the cells within h of the ellipse path with centre (cx, cy) and
@@ -417,6 +390,8 @@ DrawPlan PlanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWid
     // A line whose points lie too far apart, or a pen too wide for GDI: the
     // exact cells of a one-cell line, or those within half the pen of the
     // segment.
+    if (span > 1 && StrokeHoldsSurface(x1, y1, x2, y2, span))
+        return WholeSurface();
     Rows rows;
     if (span <= 1)
         AddLineRows(x1, y1, x2, y2, rows);
@@ -449,12 +424,30 @@ DrawPlan PlanBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
         b = std::clamp<int64_t>(b, -reach, HEIGHT + reach);
         return Plan(PlanKind::Box, style, span, l, t, r, b);
     }
-    // A pen too wide for GDI: cells within half its width of the ring, as the
-    // four strokes along its sides would set them.
+    // A pen too wide for GDI: the four strokes along the one-cell ring's
+    // sides, as GDI draws a wide box, and between the left and right ones the
+    // inside when filled.
+    const double x0 = static_cast<double>(l), y0 = static_cast<double>(t);
+    const double x1 = static_cast<double>(r - 1), y1 = static_cast<double>(b - 1);
+    if (StrokeHoldsSurface(x0, y0, x1, y0, span) || StrokeHoldsSurface(x0, y1, x1, y1, span) ||
+        StrokeHoldsSurface(x0, y0, x0, y1, span) || StrokeHoldsSurface(x1, y0, x1, y1, span))
+        return WholeSurface();
     Rows rows;
-    for (int64_t y = 0; y < HEIGHT; ++y)
-        AddRingRow(static_cast<double>(y), static_cast<double>(l), static_cast<double>(t),
-            static_cast<double>(r - 1), static_cast<double>(b - 1), span, fill, rows[y]);
+    for (int64_t y = 0; y < HEIGHT; ++y) {
+        const double row = static_cast<double>(y);
+        RowCells across, left, right;
+        AddStrokeRow(row, x0, y0, x1, y0, span, across);
+        AddStrokeRow(row, x0, y1, x1, y1, span, across);
+        AddStrokeRow(row, x0, y0, x0, y1, span, left);
+        AddStrokeRow(row, x1, y0, x1, y1, span, right);
+        RowCells& cells = rows[y];
+        for (const RowCells& part : {across, left, right})
+            Cover(cells, part.from, part.to);
+        if (!fill && across.from > across.to && left.to + 1 < right.from) {
+            cells.holeFrom = left.to + 1;
+            cells.holeTo = right.from - 1;
+        }
+    }
     return CellsPlan(rows);
 }
 
@@ -523,14 +516,16 @@ DrawPlan PlanEllipse(
             AddEllipseStrokeRow(row, twiceCx, cy, ex, ey, h, fill, cells);
             continue;
         }
-        if (!EllipseRow(row, cx, cy, ex, ey, cells.from, cells.to) || fill)
+        const auto [from, to] = EllipseRow(row, cx, cy, ex, ey);
+        Cover(cells, from, to);
+        if (fill)
             continue;
         // A one-cell outline: the inside's cells next to a cell outside it.
-        int64_t upFrom, upTo, downFrom, downTo;
-        if (EllipseRow(row - 1, cx, cy, ex, ey, upFrom, upTo) &&
-            EllipseRow(row + 1, cx, cy, ex, ey, downFrom, downTo)) {
-            cells.holeFrom = std::max({cells.from + 1, upFrom, downFrom});
-            cells.holeTo = std::min({cells.to - 1, upTo, downTo});
+        const auto [upFrom, upTo] = EllipseRow(row - 1, cx, cy, ex, ey);
+        const auto [downFrom, downTo] = EllipseRow(row + 1, cx, cy, ex, ey);
+        if (upFrom <= upTo && downFrom <= downTo) {
+            cells.holeFrom = std::max({from + 1, upFrom, downFrom});
+            cells.holeTo = std::min({to - 1, upTo, downTo});
         }
     }
     return CellsPlan(rows);
