@@ -69,7 +69,7 @@ void RestoreWindowPosition()
 {
     const auto x = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "x", NO_POSITION, ProfileFileName));
     const auto y = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "y", NO_POSITION, ProfileFileName));
-    // Only x tells whether a position was saved; y is taken as it stands.
+    // Only x tells whether a position was saved; y passes no test of its own.
     if (x >= 0) {
         const POINT at = ScreenPosition(x, y);
         SetWindowPos(MainWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
