@@ -22,7 +22,7 @@ void RegisterWindowClass()
     RegisterClassA(&windowClass);
 }
 
-void CreateMainWindow()
+int CreateMainWindow()
 {
     ClearBottom = SURFACE_HEIGHT + 4;
     RECT outer = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
@@ -30,7 +30,11 @@ void CreateMainWindow()
     MainWindow =
         CreateWindowExA(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, AppInstance, nullptr);
+    // GetDC of no window is the DC of the whole screen: never draw there.
+    if (MainWindow == nullptr)
+        return 1;
     WindowDC = GetDC(MainWindow);
+    return WindowDC == nullptr ? 1 : 0;
 }
 
 void Shutdown()

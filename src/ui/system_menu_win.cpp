@@ -63,6 +63,7 @@ void RegisterUiHandlers()
     AddMessageHandler(WM_LBUTTONDOWN, OnLeftButtonDown);
     AddMessageHandler(WM_LBUTTONUP, OnLeftButtonUp);
     AddMessageHandler(WM_MOUSEMOVE, OnMouseMove);
+    AddMessageHandler(WM_CAPTURECHANGED, OnCaptureChanged);
     AddMessageHandler(WM_COMMAND, OnMenuCommand);
 }
 
