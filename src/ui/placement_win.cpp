@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "host/host_state.h"
+#include "res/resource_ids.h"
 
 const char* ProfileFileName = "korvel.ini";
 
 namespace {
 constexpr const char* SECTION = "Window";
 constexpr INT NO_POSITION = -1;
-constexpr WPARAM ID_OK = 1;
 
 void WriteProfileNumber(const char* key, LONG value)
 {
@@ -52,7 +52,7 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     // Only OK (its click or Enter) and closing end the box; Escape's cancel
     // command leaves it open.
-    if (message == WM_CLOSE || (message == WM_COMMAND && wParam == ID_OK))
+    if (message == WM_CLOSE || (message == WM_COMMAND && wParam == ID_ABOUT_OK))
         EndDialog(dialog, 0);
     return 0;
 }
