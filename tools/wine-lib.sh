@@ -1,6 +1,6 @@
-# Shared by wine-env and wine-run: the Wine environment of one build tree.
-# Every build tree has its own prefix and display under BUILD/wine, so tests
-# never touch the user's ~/.wine or desktop.
+# Shared by wine-env and wine-run (and run, for its font setting): the Wine
+# environment of one build tree. Every build tree has its own prefix and
+# display under BUILD/wine, so tests never touch the user's ~/.wine or desktop.
 
 korvel_wine_vars() {
   local build=$1
