@@ -7,6 +7,7 @@
 #include "draw/text.h"
 #include "host/host_state.h"
 #include "host/window.h"
+#include "res/resource_ids.h"
 #include "sim/world.h"
 
 void RegisterWindowClass()
@@ -15,7 +16,7 @@ void RegisterWindowClass()
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNWINDOW;
     windowClass.lpfnWndProc = WndProc;
     windowClass.hInstance = AppInstance;
-    windowClass.hIcon = LoadIconA(AppInstance, "ICON_1");
+    windowClass.hIcon = LoadIconA(AppInstance, ICON_PROGRAM);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = WINDOW_CLASS_NAME;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/host_state.h"
+#include "res/resource_ids.h"
 #include "ui/monitors.h"
 
 const char* ProfileFileName = "korvel.ini";
@@ -14,7 +15,6 @@ const char* ProfileFileName = "korvel.ini";
 namespace {
 constexpr const char* SECTION = "Window";
 constexpr INT NO_POSITION = -1;
-constexpr WPARAM ID_OK = 1;
 // Beyond every monitor in any direction; a saved number past it is taken as
 // this, which moves the window just the same and keeps the sums below from
 // overflowing.
@@ -97,7 +97,7 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     // Only OK (its click or Enter) and closing end the box; Escape's cancel
     // command leaves it open.
-    if (message == WM_CLOSE || (message == WM_COMMAND && wParam == ID_OK))
+    if (message == WM_CLOSE || (message == WM_COMMAND && wParam == ID_ABOUT_OK))
         EndDialog(dialog, 0);
     return 0;
 }
