@@ -257,6 +257,7 @@ TEST(DrawBounds, WideLinesGdiCannotDrawBecomeTheirIdealStroke)
         {-(1 << 25), 0, -(1 << 24), 0, INT32_MAX},
         {170 - 40000, 30100, 170 + 40000, 30120, 60000}, // its edge across the Surface
         {-2000000000, 3, 2000000001, 398, 3}, // no point of its own nearer than 10^7
+        {168 - (1 << 30), 200 - 1024, 168 + (1 << 30), 200 + 1024, 1000}, // its own points 2^20 apart
         {-2000000000, -1999999999, 2000000001, 2000000000, 1000},
     };
     for (const Case& c : cases) {

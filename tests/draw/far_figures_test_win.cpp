@@ -112,7 +112,7 @@ TEST_F(FarFigures, LinesCutAlongThemselves)
         {"pen 100, its round end over a corner", -30, -30, -1, -2, 0, P29, 100},
         {"pen 100 passing a corner within reach", -32, -32, 1, -1, -P29, P29, 100},
         {"pen 100 passing a corner out of reach", -40, -40, 1, -1, -P29, P29, 100},
-        {"one cell, ties, beyond 2^26", 160, 200, 2, 1, -P29, P29, 0},
+        {"one cell, ties, beyond 2^27", 160, 200, 2, 1, -P28, P28, 0},
         {"one cell, steep, across the range", 7, 1, 1, 4, 1 - P29, P29 - 1, 1},
     };
     for (const LineCase& c : cases) {
@@ -159,6 +159,8 @@ TEST_F(FarFigures, BoxesWithTheirFarEdgesBroughtIn)
             20110, 20700},
         {"pen 40000 ring round a corner, filled", 14300, 14300, P30, P30, DRAW_OUTLINE | DRAW_FILL, 40000,
             14300, 14300, 34800, 34800},
+        {"pen 300 ring just outside all round", -100, -100, 436, 502, DRAW_OUTLINE, 300, -100, -100, 436,
+            502},
         {"fill alone as wide as the range", MIN, 100, MAX, 102, DRAW_FILL, 0, -100, 100, 500, 102},
     };
     for (const BoxCase& c : cases) {
@@ -200,6 +202,10 @@ TEST_F(FarFigures, EllipsesAsGdiDrawsThem)
         {"pen 256 outline round the Surface", -9000, -9000, 9336, 9402, DRAW_OUTLINE, 256},
         {"pen 256 across the Surface", -20000, -10000, 150, 10000, DRAW_OUTLINE, 256},
         {"inside over the Surface", -30000, -30000, 30336, 30402, DRAW_FILL, 0},
+        {"pen 100 round the Surface, its path just above it", 168 - 10000, -10, 168 + 10000, 19990,
+            DRAW_OUTLINE, 100},
+        {"pen 100 above the Surface, reaching in", 168 - 10000, -20020, 168 + 10000, -20, DRAW_OUTLINE, 100},
+        {"pen 256 round the middle, its hollow in view", -32, 1, 368, 401, DRAW_OUTLINE, 256},
     };
     for (const EllipseCase& c : cases) {
         const Cells want = Drawn(

@@ -296,6 +296,9 @@ TEST_F(Primitives, DeviceContextDiscipline)
         {"line", [c](int32_t) { DrawLine(1, 2, 300, 200, c); }},
         {"box", [c](int32_t style) { DrawBox(10, 20, 100, 200, style, c); }},
         {"ellipse", [c](int32_t style) { DrawEllipse(10, 20, 100, 200, style, c); }},
+        // Worked out as cells and painted with a brush: no end point of its
+        // own lies near the Surface.
+        {"far line", [c](int32_t) { DrawLine(INT32_MIN, 5, INT32_MAX, 100, c); }},
     };
     const HGDIOBJ nullPen = GetStockObject(NULL_PEN);
     const HGDIOBJ nullBrush = GetStockObject(NULL_BRUSH);
@@ -327,6 +330,7 @@ TEST_F(Primitives, MirroringDrawsOnTheWindowAndOnlyThen)
         DrawLine(0, 100, 336, 100, c);
         DrawBox(20, 20, 60, 60, DRAW_OUTLINE | DRAW_FILL, c);
         DrawEllipse(100, 150, 300, 400, DRAW_FILL, c);
+        DrawLine(INT32_MIN, 380, INT32_MAX, 381, c); // worked out as cells
     };
     PaintWindow(blue);
     const std::vector<COLORREF> before = WindowPixels();
@@ -345,6 +349,9 @@ TEST_F(Primitives, MirroringDrawsOnTheWindowAndOnlyThen)
         EXPECT_EQ(Surface[CellIndex(x, y)], CELL_WALL) << x << "," << y;
     }
     EXPECT_EQ(GetPixel(WindowDC, 10, 300), blue);
+    EXPECT_NE(Surface[CellIndex(10, 380)] == CELL_WALL, Surface[CellIndex(10, 381)] == CELL_WALL);
+    for (const int y : {380, 381})
+        EXPECT_EQ(GetPixel(WindowDC, 10, y), Surface[CellIndex(10, y)] == CELL_WALL ? green : blue) << y;
 }
 
 // Any 32-bit number from the scene script: each extreme figure draws exactly
