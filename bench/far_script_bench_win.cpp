@@ -4,6 +4,9 @@
 // enclose it, fills that cover it, and lines of every pen width, some
 // crossing it. Run it under Wine:
 //   tools/wine-run BUILD bench/far_script_bench.exe [RUNS]
+// or write the script, to time the real start-up with it as init.txt
+// (bench/korvel_frame_timing.exe prints process creation to first present):
+//   tools/wine-run BUILD bench/far_script_bench.exe --write FILE
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +81,14 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_I
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--write") {
+        const std::string script = MakeScript();
+        std::FILE* out = std::fopen(argv[2], "wb");
+        if (out == nullptr)
+            return 1;
+        std::fwrite(script.data(), 1, script.size(), out);
+        return std::fclose(out) == 0 ? 0 : 1;
+    }
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     OpenTestHost();
 

@@ -1,16 +1,20 @@
 // What the primitives hand to the platform's drawing for a figure, given that
 // any 32-bit number can reach them from the scene script. Windows' GDI refuses
-// coordinates beyond about 2^27; Wine's loses wide strokes whose length times
-// width nears 2^31 (a pen of 3 drawing a diagonal 2^24 long sets no cell),
-// takes time in proportion to the rows a stroke or an ellipse spans, and
-// hangs or crashes on ellipses near 2^20 across. So a figure is first tested,
-// cheaply, against the Surface: one that cannot reach it is left out, one
-// that covers it is the whole Surface. Then GDI gets only what it was shown
-// to draw right and fast: the figure itself, a box with its far edges moved
-// in, a wide line cut along itself to the part that can reach the Surface.
-// What remains is worked out here as the cells GDI gives the same figure
-// where it can draw it: exactly for one-cell lines, boxes and (in Wine) thin
-// ellipses, the ideal shape otherwise, painted as rectangles of cells.
+// coordinates beyond about 2^27. Wine's misdraws one-cell lines beyond 2^27,
+// loses wide strokes that span some 2^24 rows (a pen of 3 on a diagonal at
+// +-2^23 sets no cell) or whose length times pen nears 2^31, takes time in
+// proportion to the rows a stroke or an ellipse spans, and hangs or crashes
+// on ellipses near 2^20 across. So a figure is first tested, cheaply, against
+// the Surface: one that cannot reach it is left out, one that covers it is
+// the whole Surface. Then GDI gets only what it was shown to draw right and
+// fast: the figure itself, a box with its far edges moved in, or a line cut
+// along itself to the part that can reach the Surface. What remains is
+// worked out here as the cells GDI gives the same figure where it can draw
+// it, and painted as rectangles of cells: exactly for one-cell lines, and as
+// Wine draws them for wide strokes along the axes, round ends and joins,
+// ellipses two cells thin and the inside and one-cell outline of large ones;
+// the ideal shape within a cell of GDI's for slanted wide strokes and wide
+// ellipse outlines.
 #pragma once
 
 #include <cstdint>
