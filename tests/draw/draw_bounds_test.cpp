@@ -161,6 +161,12 @@ TEST(DrawBounds, LongOneCellLinesKeepTheirExactCells)
         {200, 200, INT32_MIN, 200, PlanKind::Line},
         {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, PlanKind::Skip},
         {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, PlanKind::Skip},
+        // No point of their own near the Surface, and an exact half at x = 168
+        // or y = 200, their middles, both ways along them.
+        {168 - 1000000007, 199, 168 + 1000000007, 202, PlanKind::Cells},
+        {168 + 1000000007, 202, 168 - 1000000007, 199, PlanKind::Cells},
+        {167, 200 - 1000000007, 170, 200 + 1000000007, PlanKind::Cells},
+        {170, 200 + 1000000007, 167, 200 - 1000000007, PlanKind::Cells},
     };
     for (const Case& c : cases) {
         const DrawPlan plan = PlanLine(static_cast<int32_t>(c.x1), static_cast<int32_t>(c.y1),
