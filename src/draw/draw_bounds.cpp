@@ -269,7 +269,7 @@ void AddStrokeRow(double y, double ax, double ay, double bx, double by, int64_t 
     double lo = -INFINITY, hi = INFINITY;
     Narrow(dx, nudged * dy, 0, length * length, lo, hi);
     Narrow(dy, -nudged * dx, -h * length, h * length, lo, hi);
-    if (length > 0)
+    if (length > 0 && lo <= hi)
         Cover(row, static_cast<int64_t>(std::ceil(ax + lo - NUDGE)),
             static_cast<int64_t>(std::floor(ax + hi - NUDGE)));
 }
