@@ -46,7 +46,7 @@ std::set<Cell> Surface()
 }
 
 // The one-cell line of the drawing rules, worked out one step at a time with
-// the rational slope kept exact: the reference the runs must match. The minor
+// the rational slope kept exact: the reference the cells must match. The minor
 // coordinate is the ideal one rounded to the nearest cell, an exact half down
 // to the smaller coordinate, as GDI's diamond convention has it.
 std::set<Cell> ReferenceLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2)

@@ -431,9 +431,9 @@ TEST_F(Primitives, ExtremeCoordinatesAndPenWidths)
         {"large ellipse far away", [](COLORREF c) { DrawEllipse(1 << 30, 0, MAX, MAX, DRAW_FILL, c); }, none},
     };
     // Lines that pass exactly halfway between two cells, in all eight
-    // directions: drawn as runs, each tie must fall where GDI puts it. The ends
-    // lie whole steps of the direction from a point of the line, so the far
-    // line is the same ideal line as the plain one.
+    // directions: cut short along themselves, each tie must fall where GDI
+    // puts it. The ends lie whole steps of the direction from a point of the
+    // line, so the far line is the same ideal line as the plain one.
     struct Tie {
         const char* name;
         int32_t dx, dy;
