@@ -1,16 +1,20 @@
-// The range within which the platform's drawing is trusted, and what the
-// primitives hand it instead when a figure lies beyond: any 32-bit number can
-// reach them from the scene script. Windows' GDI refuses coordinates beyond
-// about 2^27, Wine's overflows on lines longer than about 2^28 and takes
-// seconds to minutes on very wide pens and very large ellipses. Within the
-// limits a figure goes to GDI as it is; beyond them it is either left out
-// (it cannot reach the Surface), clamped (a box, exactly), or worked out here
-// cell by cell and drawn as one-cell runs, so that both platforms draw the
-// same cells and none of them hangs. A one-cell line's runs are the cells GDI
-// gives the same ideal line within the limits (nearest cell, an exact half to
-// the upper or left one, in every direction); wide strokes and ellipses are
-// the cells within half the pen of the ideal figure, which GDI's own outline
-// of a figure it can draw may not match cell for cell at its edges.
+// What the primitives hand to the platform's drawing for a figure, given that
+// any 32-bit number can reach them from the scene script. Windows' GDI refuses
+// coordinates beyond about 2^27. Wine's misdraws one-cell lines beyond 2^27,
+// loses wide strokes that span some 2^24 rows (a pen of 3 on a diagonal at
+// +-2^23 sets no cell) or whose length times pen nears 2^31, takes time in
+// proportion to the rows a stroke or an ellipse spans, and hangs or crashes
+// on ellipses near 2^20 across. So a figure is first tested, cheaply, against
+// the Surface: one that cannot reach it is left out, one that covers it is
+// the whole Surface. Then GDI gets only what it was shown to draw right and
+// fast: the figure itself, a box with its far edges moved in, or a line cut
+// along itself to the part that can reach the Surface. What remains is
+// worked out here as the cells GDI gives the same figure where it can draw
+// it, and painted as rectangles of cells: exactly for one-cell lines, and as
+// Wine draws them for wide strokes along the axes, round ends and joins,
+// ellipses two cells thin and the inside and one-cell outline of large ones;
+// the ideal shape within a cell of GDI's for slanted wide strokes and wide
+// ellipse outlines.
 #pragma once
 
 #include <cstdint>
@@ -20,31 +24,36 @@
 inline constexpr int32_t DRAW_OUTLINE = 1;
 inline constexpr int32_t DRAW_FILL = 2;
 
-// Coordinates up to this magnitude go to GDI unchanged.
+// One-cell lines with coordinates up to this magnitude go to GDI as they are.
 inline constexpr int32_t GDI_COORD_LIMIT = 1 << 26;
-// Pens up to this width go to GDI unchanged for lines and boxes.
-inline constexpr int32_t GDI_PEN_LIMIT = 1 << 16;
-// Ellipses up to this width and height and this pen width go to GDI unchanged.
+// Wide lines and box outlines with pens up to this width go to GDI, lines
+// with |dx| + |dy| up to GDI_STROKE_LIMIT.
+inline constexpr int32_t GDI_PEN_LIMIT = 1 << 14;
+inline constexpr int32_t GDI_STROKE_LIMIT = 1 << 16;
+// Ellipses up to this width and height and this pen width go to GDI.
 inline constexpr int32_t GDI_ELLIPSE_SIZE_LIMIT = 1 << 15;
 inline constexpr int32_t GDI_ELLIPSE_PEN_LIMIT = 1 << 8;
 
-// A one-cell line from (x1, y1) toward (x2, y2), the end point left out.
-struct Segment {
-    int32_t x1, y1, x2, y2;
+// The cells left..right - 1 of the rows top..bottom - 1.
+struct CellRect {
+    int32_t left, top, right, bottom;
 };
 
 enum class PlanKind {
     Skip, // nothing of the figure can land in the Surface
-    Direct, // hand the coordinates to GDI with style and penWidth
-    Runs, // draw the runs with a one-cell pen instead of the figure
+    Line, // MoveToEx to (a, b), LineTo (c, d)
+    Box, // Rectangle (a, b, c, d)
+    Ellipse, // Ellipse (a, b, c, d)
+    Cells, // paint these cells with a brush instead
 };
 
 struct DrawPlan {
-    PlanKind kind = PlanKind::Direct;
+    PlanKind kind = PlanKind::Skip;
     int32_t style = 0; // the style bits the drawing needs
     int32_t penWidth = 0; // the width of the pen to make
-    int32_t a = 0, b = 0, c = 0, d = 0; // Direct: x1, y1, x2, y2 or left, top, right, bottom
-    std::vector<Segment> runs;
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    // Cells: within the Surface, row bands top-down, left to right in a band.
+    std::vector<CellRect> cells;
 };
 
 // A negative pen width draws as its magnitude, as Wine's GDI already does.

@@ -1,7 +1,8 @@
 // The drawing primitives: each call makes its own pen and brush, selects them
 // into the window's DC (while mirroring) and the Surface's DC, draws, puts
 // back what it found and deletes what it made, so that between calls both DCs
-// hold the null pen and the null brush again.
+// hold the null pen and the null brush again. What is drawn is the figure's
+// drawing plan: the figure itself, a part of it, or its cells.
 #include "draw/primitives.h"
 
 #include "draw/draw_bounds.h"
@@ -28,8 +29,8 @@ struct PenState {
 PenState Pen = {};
 
 // Pen first, then brush; the window's DC before the Surface's. The pen is as
-// wide as the drawing plan says: PenWidth, or its magnitude when negative, or
-// one cell for a figure drawn as runs.
+// wide as the drawing plan says: PenWidth, or its magnitude when negative; a
+// figure drawn as cells takes the brush alone.
 void SelectPenAndBrush(int32_t penWidth)
 {
     if ((Pen.style & DRAW_OUTLINE) != 0) {
@@ -63,34 +64,33 @@ void ReleasePenAndBrush()
     }
 }
 
-enum class Figure { Line, Box, Ellipse };
-
-void DrawOn(HDC dc, Figure figure, const DrawPlan& plan)
+void DrawOn(HDC dc, const DrawPlan& plan)
 {
-    if (plan.kind == PlanKind::Runs) {
-        for (const Segment& run : plan.runs) {
-            MoveToEx(dc, run.x1, run.y1, nullptr);
-            LineTo(dc, run.x2, run.y2);
-        }
-        return;
-    }
-    switch (figure) {
-    case Figure::Line:
+    switch (plan.kind) {
+    case PlanKind::Skip:
+        break;
+    case PlanKind::Line:
         MoveToEx(dc, plan.a, plan.b, nullptr);
         LineTo(dc, plan.c, plan.d);
         break;
-    case Figure::Box:
+    case PlanKind::Box:
         Rectangle(dc, plan.a, plan.b, plan.c, plan.d);
         break;
-    case Figure::Ellipse:
+    case PlanKind::Ellipse:
         Ellipse(dc, plan.a, plan.b, plan.c, plan.d);
+        break;
+    case PlanKind::Cells:
+        // One call a rectangle: Wine builds a region from many rectangles in
+        // time that grows with the square of their number.
+        for (const CellRect& cell : plan.cells)
+            PatBlt(dc, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, PATCOPY);
         break;
     }
 }
 
 // One figure: its pen and brush made and selected, drawn on the window (while
 // mirroring) and then on the Surface, and everything put back.
-void DrawFigure(Figure figure, const DrawPlan& plan, COLORREF colour)
+void DrawFigure(const DrawPlan& plan, COLORREF colour)
 {
     if (plan.kind == PlanKind::Skip)
         return;
@@ -98,8 +98,8 @@ void DrawFigure(Figure figure, const DrawPlan& plan, COLORREF colour)
     Pen.colour = colour;
     SelectPenAndBrush(plan.penWidth);
     if (MirrorToWindow != 0)
-        DrawOn(WindowDC, figure, plan);
-    DrawOn(SurfaceDC, figure, plan);
+        DrawOn(WindowDC, plan);
+    DrawOn(SurfaceDC, plan);
     ReleasePenAndBrush();
 }
 
@@ -124,15 +124,15 @@ void DrawPixel(int32_t x, int32_t y, COLORREF colour)
 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF colour)
 {
-    DrawFigure(Figure::Line, PlanLine(x1, y1, x2, y2, PenWidth), colour);
+    DrawFigure(PlanLine(x1, y1, x2, y2, PenWidth), colour);
 }
 
 void DrawBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, COLORREF colour)
 {
-    DrawFigure(Figure::Box, PlanBox(left, top, right, bottom, style, PenWidth), colour);
+    DrawFigure(PlanBox(left, top, right, bottom, style, PenWidth), colour);
 }
 
 void DrawEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, COLORREF colour)
 {
-    DrawFigure(Figure::Ellipse, PlanEllipse(left, top, right, bottom, style, PenWidth), colour);
+    DrawFigure(PlanEllipse(left, top, right, bottom, style, PenWidth), colour);
 }

@@ -491,4 +491,20 @@ TEST_F(SceneScript, BinaryJunkIsReadToTheEnd)
         ASSERT_LE(cells[i], CELL_GRAIN_DARK) << i;
 }
 
+// A wide line far beyond the Surface draws the cells of the same line cut
+// short near it: plain GDI used to lose this stroke altogether.
+TEST_F(SceneScript, AWideFarLineDrawsWhatItsNearPartDraws)
+{
+    ExpectScriptDraws({"PENWIDTH 3\nLINE -8388608 -8388608 8388608 8388608 1\n",
+                          [] {
+                              const HPEN pen = CreatePen(PS_SOLID, 3, PaletteColor(1));
+                              const HGDIOBJ old = SelectObject(SurfaceDC, pen);
+                              MoveToEx(SurfaceDC, -1000, -1000, nullptr);
+                              LineTo(SurfaceDC, 1000, 1000);
+                              SelectObject(SurfaceDC, old);
+                              DeleteObject(pen);
+                          }},
+        "pen 3, +-2^23 diagonal");
+}
+
 } // namespace
