@@ -146,11 +146,15 @@ void ShrinkSurface(const uint8_t* surface, int32_t width, int32_t height, int32_
     }
 }
 
-bool MovedPastSlack(int32_t dx, int32_t dy)
+bool PointerMovedAway(PointerStart& start, int32_t x, int32_t y)
 {
-    const int64_t x = dx;
-    const int64_t y = dy;
-    return x * x + y * y > int64_t{SAVER_MOUSE_SLACK} * SAVER_MOUSE_SLACK;
+    if (!start.known) {
+        start = {true, x, y};
+        return false;
+    }
+    const int64_t dx = int64_t{x} - start.x;
+    const int64_t dy = int64_t{y} - start.y;
+    return dx * dx + dy * dy > int64_t{SAVER_MOUSE_SLACK} * SAVER_MOUSE_SLACK;
 }
 
 std::wstring ScriptPathBeside(std::wstring_view modulePath)

@@ -45,7 +45,18 @@ void ShrinkSurface(const uint8_t* surface, int32_t width, int32_t height, int32_
 // A pointer may drift this many pixels from where it was at the start, in any
 // direction, before the full-screen saver takes it for the user.
 inline constexpr int32_t SAVER_MOUSE_SLACK = 4;
-bool MovedPastSlack(int32_t dx, int32_t dy);
+
+// Where the pointer was when the full-screen saver started, once known.
+struct PointerStart {
+    bool known;
+    int32_t x;
+    int32_t y;
+};
+// Whether the pointer now at (x, y) has moved past the slack from the start.
+// Windows sends a move when the window appears under a pointer that has not
+// moved, so only the distance counts; and when the system refused the start
+// position, the first position reported becomes the start.
+bool PointerMovedAway(PointerStart& start, int32_t x, int32_t y);
 
 // The scene script beside the program: "init.txt" in the folder of the
 // module path given, none for an empty one. A path too long for the plain file calls gets the

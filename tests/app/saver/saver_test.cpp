@@ -1,4 +1,4 @@
-// korvel.scr's rules: its command line, where the Surface goes, the mouse's
+// korvel.scr's rules: its command line, where the Surface goes, the pointer's
 // slack, the shrunk picture and the script's path.
 #include <array>
 #include <cstdint>
@@ -96,14 +96,38 @@ TEST(FitSurface, LargestWholeFactorCentredElseShrunkWithItsShape)
     }
 }
 
-TEST(MovedPastSlack, FourPixelsAnyWayAreNotTheUser)
+struct PointerCase {
+    int32_t x;
+    int32_t y;
+    bool away;
+};
+
+TEST(PointerMovedAway, FourPixelsAnyWayFromTheStartAreNotTheUser)
 {
-    for (const auto& [dx, dy] :
-        std::vector<std::array<int32_t, 2>>{{0, 0}, {4, 0}, {0, -4}, {-2, 3}, {3, -2}})
-        EXPECT_FALSE(MovedPastSlack(dx, dy)) << dx << ", " << dy;
-    for (const auto& [dx, dy] :
-        std::vector<std::array<int32_t, 2>>{{5, 0}, {0, -5}, {3, 3}, {-3, -3}, {INT32_MAX, INT32_MIN}})
-        EXPECT_TRUE(MovedPastSlack(dx, dy)) << dx << ", " << dy;
+    PointerStart start = {true, 640, 512};
+    const std::vector<PointerCase> moves = {
+        {640, 512, false}, // the move Windows sends as the window appears
+        {644, 512, false},
+        {640, 508, false},
+        {638, 515, false},
+        {643, 510, false},
+        {645, 512, true},
+        {640, 507, true},
+        {643, 515, true},
+        {637, 509, true},
+        {INT32_MAX, INT32_MIN, true},
+    };
+    for (const PointerCase& move : moves)
+        EXPECT_EQ(PointerMovedAway(start, move.x, move.y), move.away) << move.x << ", " << move.y;
+    EXPECT_TRUE(start.known && start.x == 640 && start.y == 512);
+}
+
+TEST(PointerMovedAway, AnUnknownStartIsTheFirstPositionReported)
+{
+    PointerStart start = {false, 0, 0};
+    EXPECT_FALSE(PointerMovedAway(start, 900, 700));
+    EXPECT_FALSE(PointerMovedAway(start, 904, 700));
+    EXPECT_TRUE(PointerMovedAway(start, 905, 700));
 }
 
 using Cells = std::vector<uint8_t>;
