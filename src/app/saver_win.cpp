@@ -1,9 +1,10 @@
 // The screensaver's windows run the very world and frames of korvel.exe
 // (BuildWorld, AdvanceFrame, the frame services' pacing) and copy the
-// Surface magnified: a whole factor with colour-on-colour stretching keeps
-// every cell a sharp square of pixels. Into a smaller area, such as the
-// preview, it is shrunk by our own copy, which keeps the one-cell walls that
-// the system's stretching drops or blurs.
+// Surface magnified by a whole factor, which the system's stretching does by
+// repeating each cell into a sharp square of pixels, whatever its stretch
+// mode. Into a smaller area, such as the preview, it is shrunk by our own
+// copy, which keeps the one-cell walls that the system's stretching drops or
+// blurs.
 #include "app/saver_win.h"
 
 #include <cstdlib>
@@ -86,22 +87,21 @@ void CopySurface(HDC dc)
 void Paint(HWND window)
 {
     PAINTSTRUCT paint;
-    // The class owns its DC, so this is WindowDC with its stretch mode; the
-    // black class brush has already erased the margins.
+    // The black class brush has already erased the margins.
     const HDC dc = BeginPaint(window, &paint);
     CopySurface(dc);
     EndPaint(window, &paint);
 }
 
-bool MovedAway(HWND window, LPARAM lParam)
+// The popup's client area starts at the screen's origin, so a mouse
+// message's position is a screen position too.
+bool MovedAway(LPARAM lParam)
 {
     const MousePoint point = MousePointFromLParam(lParam);
-    POINT screen = {point.x, point.y};
-    ClientToScreen(window, &screen);
-    return PointerMovedAway(StartPointer, screen.x, screen.y);
+    return PointerMovedAway(StartPointer, point.x, point.y);
 }
 
-bool UserIsBack(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool UserIsBack(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_KEYDOWN:
@@ -113,9 +113,8 @@ bool UserIsBack(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
         return true;
     case WM_MOUSEMOVE:
-        return MovedAway(window, lParam);
-    case WM_ACTIVATE:
-        return LOWORD(wParam) == WA_INACTIVE;
+        return MovedAway(lParam);
+    // Another program's window became the active one.
     case WM_ACTIVATEAPP:
         return wParam == FALSE;
     default:
@@ -171,7 +170,7 @@ HWND CreateSaverWindow(HWND parent)
 
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (FullScreen && UserIsBack(window, message, wParam, lParam)) {
+    if (FullScreen && UserIsBack(message, wParam, lParam)) {
         End(window);
         return 0;
     }
@@ -206,7 +205,6 @@ void RunSaver(HWND parent)
     if (MainWindow == nullptr)
         std::exit(0);
     WindowDC = GetDC(MainWindow);
-    SetStretchBltMode(WindowDC, COLORONCOLOR);
     if (CreateSurface() != 0)
         std::exit(0);
 
