@@ -53,9 +53,8 @@ struct PointerStart {
     int32_t y;
 };
 // Whether the pointer now at (x, y) has moved past the slack from the start.
-// Windows sends a move when the window appears under a pointer that has not
-// moved, so only the distance counts; and when the system refused the start
-// position, the first position reported becomes the start.
+// When the system refused the start position, the first position known
+// becomes the start.
 bool PointerMovedAway(PointerStart& start, int32_t x, int32_t y);
 
 // The scene script beside the program: "init.txt" in the folder of the

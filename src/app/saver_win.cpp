@@ -19,7 +19,6 @@
 #include "app/scene_script.h"
 #include "host/frame.h"
 #include "host/host_state.h"
-#include "host/mouse_point.h"
 #include "host/startup.h"
 #include "host/window.h"
 #include "sim/world.h"
@@ -93,15 +92,7 @@ void Paint(HWND window)
     EndPaint(window, &paint);
 }
 
-// The popup's client area starts at the screen's origin, so a mouse
-// message's position is a screen position too.
-bool MovedAway(LPARAM lParam)
-{
-    const MousePoint point = MousePointFromLParam(lParam);
-    return PointerMovedAway(StartPointer, point.x, point.y);
-}
-
-bool UserIsBack(UINT message, WPARAM wParam, LPARAM lParam)
+bool UserIsBack(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_KEYDOWN:
@@ -112,14 +103,23 @@ bool UserIsBack(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_XBUTTONDOWN:
     case WM_MOUSEWHEEL:
         return true;
-    case WM_MOUSEMOVE:
-        return MovedAway(lParam);
     // Another program's window became the active one.
     case WM_ACTIVATEAPP:
         return wParam == FALSE;
     default:
         return false;
     }
+}
+
+// Looked at once a frame rather than in mouse messages: those come only while
+// the pointer is over this window, not while it moves on another monitor, and
+// Windows sends one when the window appears under a pointer that has not
+// moved.
+void WatchPointer()
+{
+    POINT cursor = {};
+    if (GetCursorPos(&cursor) && PointerMovedAway(StartPointer, cursor.x, cursor.y))
+        End(MainWindow);
 }
 
 std::wstring ModulePath()
@@ -170,7 +170,7 @@ HWND CreateSaverWindow(HWND parent)
 
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (FullScreen && UserIsBack(message, wParam, lParam)) {
+    if (FullScreen && UserIsBack(message, wParam)) {
         End(window);
         return 0;
     }
@@ -222,10 +222,13 @@ void RunSaver(HWND parent)
     for (;;) {
         AdvanceFrame();
         PumpMessages();
-        // A parent whose process died takes our window with it, and no
-        // destroy message comes: the next wait takes this quit instead.
-        if (PreviewParent != nullptr && !IsWindow(PreviewParent))
+        if (FullScreen) {
+            WatchPointer();
+        } else if (!IsWindow(PreviewParent)) {
+            // A parent whose process died takes our window with it, and no
+            // destroy message comes: the next wait takes this quit instead.
             PostQuitMessage(0);
+        }
         CopySurface(WindowDC);
         WaitSince(-FRAME_PERIOD_MS);
     }

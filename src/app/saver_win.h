@@ -14,6 +14,7 @@
 void ShowSaverAbout(HWND owner);
 
 // The saver window's procedure: the full-screen window ends on a key, a
-// button, a move past the slack or the loss of activation; both draw the
-// Surface fitted to their client area. The rest is Korvel's own WndProc.
+// button, the wheel or the loss of activation (a move of the pointer past
+// the slack is watched by the frame loop); both draw the Surface fitted to
+// their client area. The rest is Korvel's own WndProc.
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -26,6 +26,7 @@ runs.
    korvel.scr's child is checked for its place and its end, also when the
    parent's process is killed.
 5. The command line: the switch forms and bad handles, as a table.
+6. The name that the screensaver settings list shows.
 """
 
 import os
@@ -93,16 +94,21 @@ class Parent:
         self.hwnd = int(self.process.stdout.readline().split()[1])
 
     def ask(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-        return self.process.stdout.readline().split()
+        """The answer's words; ["gone"] once the process has ended."""
+        try:
+            self.process.stdin.write(command + "\n")
+            self.process.stdin.flush()
+        except OSError:
+            return ["gone"]
+        return self.process.stdout.readline().split() or ["gone"]
 
     def poll(self, command, good, seconds=15.0):
-        """Asks until good(answer) or the time is up; returns the last answer."""
+        """Asks until good(answer), the process ends or the time is up;
+        returns the last answer."""
         end = time.monotonic() + seconds
         while True:
             answer = self.ask(command)
-            if good(answer) or time.monotonic() > end:
+            if good(answer) or answer == ["gone"] or time.monotonic() > end:
                 return answer
             time.sleep(0.1)
 
@@ -467,10 +473,15 @@ def test_command_line(ctx, folder):
                 parent.end()
 
 
+def test_name_in_the_settings(ctx, folder):
+    name = ctx.observer.ask("name Z:" + str(ctx.scr).replace("/", "\\"))
+    check(name == ["name", "Korvel"], f"the settings would list {name}")
+
+
 def main():
     ctx = Context(*sys.argv[1:5])
     tests = (test_full_screen_frozen, test_full_screen_runs, test_full_screen_ends, test_preview_draws,
-             test_preview_of_the_real_saver, test_command_line)
+             test_preview_of_the_real_saver, test_command_line, test_name_in_the_settings)
     try:
         for test in tests:
             with tempfile.TemporaryDirectory() as folder:

@@ -15,6 +15,8 @@
 //             full-screen window, or "saver none"
 //   cursor    "cursor SHOWING": whether the system shows the mouse cursor
 //   activate  makes this window the active one: "activated"
+//   name FILE "name TEXT": string 1 of that screensaver, which the settings
+//             list shows, or "name none"
 //   stale     "stale N": the handle of a window made and destroyed at once
 //   destroy   destroys this window and, unless the saver runs in it, ends:
 //             "destroyed"
@@ -31,7 +33,7 @@ namespace {
 constexpr UINT WM_TEST_COMMAND = WM_APP + 1;
 HWND Parent = nullptr;
 bool SaverInProcess = false;
-char Command[64];
+char Command[1024];
 
 void Answer(const char* command);
 
@@ -100,6 +102,15 @@ void Answer(const char* command)
         cursor.cbSize = sizeof cursor;
         GetCursorInfo(&cursor);
         std::printf("cursor %d\n", (cursor.flags & CURSOR_SHOWING) != 0 ? 1 : 0);
+    } else if (std::strncmp(command, "name ", 5) == 0) {
+        const HMODULE saver = LoadLibraryExA(command + 5, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        char name[64] = {};
+        if (saver != nullptr && LoadStringA(saver, 1, name, sizeof name) > 0)
+            std::printf("name %s\n", name);
+        else
+            std::printf("name none\n");
+        if (saver != nullptr)
+            FreeLibrary(saver);
     } else if (std::strcmp(command, "activate") == 0) {
         SetForegroundWindow(Parent);
         SetActiveWindow(Parent);
