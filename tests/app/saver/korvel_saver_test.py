@@ -386,7 +386,8 @@ def test_preview_draws(ctx, folder):
         parent = ctx.parent(width, height, inprocess=True, exe=folder / "saver_parent.exe", cwd=folder)
         try:
             child = parent.poll("child", lambda answer: answer != ["child", "none"])
-            check(child == ["child", "0", "0", str(width), str(height)], f"{what}: {child}")
+            if not check(child == ["child", "0", "0", str(width), str(height)], f"{what}: {child}"):
+                continue
             found = capture_until(parent.shown(), good, png=ctx.out / f"preview-{width}x{height}.png")
             check(not found, f"{what}: {len(found)} faults, first {found[:4]}")
             parent.process.stdin.write("destroy\n")
