@@ -1,6 +1,6 @@
-# Shared by wine-env and wine-run: the Wine environment of one build tree.
-# Every build tree has its own prefix and display under BUILD/wine, so tests
-# never touch the user's ~/.wine or desktop.
+# Shared by wine-env and wine-run (and run, for its font setting): the Wine
+# environment of one build tree. Every build tree has its own prefix and
+# display under BUILD/wine, so tests never touch the user's ~/.wine or desktop.
 
 korvel_wine_vars() {
   local build=$1
@@ -13,6 +13,18 @@ korvel_wine_vars() {
     DISPLAY=$(cat "$KORVEL_WINE_DIR/display")
     export DISPLAY
   fi
+}
+
+# Japanese glyphs for the menus and dialogs in the prefix WINEPREFIX. Wine's
+# menu and dialog fonts have none; for a glyph they lack (and for all of
+# Tahoma when Wine's own fonts are not installed) Wine follows Tahoma's font
+# link to "MS UI Gothic", which no prefix has. IPA P Gothic
+# (fonts-ipafont-gothic) stands in for it: one value of Wine's own font
+# replacements, read by each program as it starts.
+KORVEL_JAPANESE_FONT=IPAPGothic
+korvel_wine_fonts() {
+  timeout 120 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d "$KORVEL_JAPANESE_FONT" /f \
+    </dev/null >/dev/null 2>&1
 }
 
 # The Windows form of a Unix path, through Wine's Z: drive.

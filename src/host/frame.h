@@ -20,6 +20,12 @@ void WaitSince(int32_t ms);
 // PumpMessages, but only when interval ms have passed since the last stamp,
 // or when nothing was ever pumped.
 void PumpMessagesEvery(uint32_t interval);
+// Sleeps until the thread's queue has input or ms pass; INFINITE waits for
+// input alone. A wait that the system refuses sleeps instead, all of ms but no
+// more than FAILED_WAIT_SLEEP_MS at a time, so that no caller's loop spins and
+// messages are still handled between the sleeps. True when no input woke it.
+bool SleepUntilInput(uint32_t ms);
+inline constexpr uint32_t FAILED_WAIT_SLEEP_MS = 10;
 // Realizes the window's palette if a change was noted, repainting the window
 // when that remapped anything.
 void RealizePendingPalette();

@@ -3,10 +3,12 @@
 // no processor time, yet each message is handled as soon as it arrives.
 #include "host/frame.h"
 
+#include <algorithm>
 #include <windows.h>
 
 #include "host/clock.h"
 #include "host/host_state.h"
+#include "host/input_wait.h"
 #include "host/pacing.h"
 #include "host/startup.h"
 #include "wing/wing.h"
@@ -46,16 +48,23 @@ void WaitSince(int32_t ms)
     while (RemainingWait(plan, TickCount()) > 0) {
         Drain();
         const uint32_t remaining = RemainingWait(plan, TickCount());
-        sleptOut = false;
-        // Input already seen but not removed still wakes the wait at once.
-        if (remaining > 0)
-            sleptOut = MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
-                WAIT_TIMEOUT;
+        sleptOut = remaining > 0 && SleepUntilInput(remaining);
     }
     RealizePendingPalette();
     const uint32_t now = WaitEndStamp(plan, TickCount(), sleptOut);
     LastPumpTick = now;
     LastWaitTick = now;
+}
+
+bool SleepUntilInput(uint32_t ms)
+{
+    const DWORD woke = WaitForInput(ms);
+    if (woke == WAIT_OBJECT_0)
+        return false;
+    // Failed at once, for whatever reason: a loop around the wait would spin.
+    if (woke != WAIT_TIMEOUT)
+        Sleep(std::min(ms, FAILED_WAIT_SLEEP_MS));
+    return true;
 }
 
 void PumpMessagesEvery(uint32_t interval)

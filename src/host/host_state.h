@@ -29,7 +29,7 @@ extern int PaletteChangePending;
 
 // Creates SurfaceDC, the Surface bitmap and its pixel memory, paints it white
 // and leaves the null pen and brush in SurfaceDC and WindowDC. Returns 0 when
-// done, 1 when WinG refused the format or the DC.
+// done, 1 when WinG refused the format, the DC or the bitmap.
 int CreateSurface();
 
 // Paints every cell white with the stock white pen and brush, then leaves the

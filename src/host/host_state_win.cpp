@@ -43,6 +43,8 @@ int CreateSurface()
         return 1;
     void* pixels = nullptr;
     SurfaceBitmap = WinGCreateBitmap(SurfaceDC, reinterpret_cast<BITMAPINFO*>(&format), &pixels);
+    if (SurfaceBitmap == nullptr)
+        return 1;
     Surface = static_cast<uint8_t*>(pixels);
     ReplacedBitmap = static_cast<HBITMAP>(SelectObject(SurfaceDC, SurfaceBitmap));
 

@@ -14,9 +14,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int)
     // Under Win32 there never is a previous instance.
     if (previous == nullptr)
         RegisterWindowClass();
-    CreateMainWindow();
-    // Without WinG's format or DC there is nothing to show: end quietly.
-    if (CreateSurface() != 0)
+    // Without the window, WinG's format and DC or the Surface bitmap there is
+    // nothing to show: end quietly, the window never shown.
+    if (CreateMainWindow() != 0 || CreateSurface() != 0)
         return 0;
     // The frame wait's timeouts in 1 ms steps instead of the system's 15.6 ms.
     timeBeginPeriod(1);

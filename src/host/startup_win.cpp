@@ -7,6 +7,7 @@
 #include "draw/text.h"
 #include "host/host_state.h"
 #include "host/window.h"
+#include "res/resource_ids.h"
 #include "sim/world.h"
 
 void RegisterWindowClass()
@@ -15,14 +16,14 @@ void RegisterWindowClass()
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNWINDOW;
     windowClass.lpfnWndProc = WndProc;
     windowClass.hInstance = AppInstance;
-    windowClass.hIcon = LoadIconA(AppInstance, "ICON_1");
+    windowClass.hIcon = LoadIconA(AppInstance, ICON_PROGRAM);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = WINDOW_CLASS_NAME;
     RegisterClassA(&windowClass);
 }
 
-void CreateMainWindow()
+int CreateMainWindow()
 {
     ClearBottom = SURFACE_HEIGHT + 4;
     RECT outer = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
@@ -30,7 +31,11 @@ void CreateMainWindow()
     MainWindow =
         CreateWindowExA(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, AppInstance, nullptr);
+    // GetDC of no window is the DC of the whole screen: never draw there.
+    if (MainWindow == nullptr)
+        return 1;
     WindowDC = GetDC(MainWindow);
+    return WindowDC == nullptr ? 1 : 0;
 }
 
 void Shutdown()

@@ -59,12 +59,6 @@ void Realize(HWND window)
         InvalidateRect(window, nullptr, TRUE);
 }
 
-// Sleeps until the thread's queue has a message of any kind.
-void SleepUntilMessage()
-{
-    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
 } // namespace
 
 void AddMessageHandler(UINT message, MessageHandler handler)
@@ -154,7 +148,7 @@ int WaitKey()
     while (RingEmpty(KeyQueue)) {
         PumpMessages();
         if (RingEmpty(KeyQueue))
-            SleepUntilMessage();
+            SleepUntilInput(INFINITE);
     }
     return RingTake(KeyQueue);
 }
@@ -174,7 +168,7 @@ MouseState WaitClick()
     while (RingEmpty(ClickQueue)) {
         PumpMessages();
         if (RingEmpty(ClickQueue))
-            SleepUntilMessage();
+            SleepUntilInput(INFINITE);
     }
     return RingTake(ClickQueue);
 }

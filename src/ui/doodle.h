@@ -22,3 +22,7 @@ LRESULT OnLeftButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT OnLeftButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnRightButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnRightButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_CAPTURECHANGED: the system took the capture away (a focus change, a
+// popup, another window's capture), so the button's release goes elsewhere;
+// the drag ends here instead, and plain moves draw nothing after it.
+LRESULT OnCaptureChanged(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

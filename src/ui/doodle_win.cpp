@@ -60,6 +60,15 @@ LRESULT OnRightButtonUp(HWND, UINT, WPARAM, LPARAM)
     return EndDrag(DRAG_ERASER);
 }
 
+LRESULT OnCaptureChanged(HWND window, UINT, WPARAM, LPARAM lParam)
+{
+    // lParam is the window that gains the capture: this one taking it again
+    // loses nothing.
+    if (reinterpret_cast<HWND>(lParam) != window)
+        DragMode = DRAG_NONE;
+    return 0;
+}
+
 LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
 {
     if (DoodleEnabled == 0 || DragMode == DRAG_NONE)

@@ -5,6 +5,7 @@
 
 #include "host/host_state.h"
 #include "host/window.h"
+#include "res/resource_ids.h"
 #include "ui/doodle.h"
 #include "ui/placement.h"
 
@@ -63,6 +64,7 @@ void RegisterUiHandlers()
     AddMessageHandler(WM_LBUTTONDOWN, OnLeftButtonDown);
     AddMessageHandler(WM_LBUTTONUP, OnLeftButtonUp);
     AddMessageHandler(WM_MOUSEMOVE, OnMouseMove);
+    AddMessageHandler(WM_CAPTURECHANGED, OnCaptureChanged);
     AddMessageHandler(WM_COMMAND, OnMenuCommand);
 }
 
@@ -76,7 +78,7 @@ LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (wParam == CMD_ABOUT) {
-        DialogBoxParamW(AppInstance, L"DIALOG_1", MainWindow, AboutDlgProc, 0);
+        DialogBoxParamW(AppInstance, L"" DIALOG_ABOUT, MainWindow, AboutDlgProc, 0);
         return 0;
     }
     if (IsSizeItem(wParam, CMD_PEN_SIZE_BASE)) {

@@ -1,4 +1,5 @@
-// WinG's calls over DIB sections.
+// WinG's calls over DIB sections; the bitmap's creation is in a unit of its
+// own.
 #include "wing/wing.h"
 
 BOOL WinGRecommendDIBFormat(BITMAPINFO* format)
@@ -19,15 +20,6 @@ BOOL WinGRecommendDIBFormat(BITMAPINFO* format)
 HDC WinGCreateDC()
 {
     return CreateCompatibleDC(nullptr);
-}
-
-HBITMAP WinGCreateBitmap(HDC dc, const BITMAPINFO* header, void** bits)
-{
-    void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (bits != nullptr)
-        *bits = bitmap != nullptr ? pixels : nullptr;
-    return bitmap;
 }
 
 UINT WinGSetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_state.h"
+#include "res/korvel_version.h"
 #include "ui/about_box_window_win.h"
 #include "ui/placement.h"
 
@@ -51,8 +52,8 @@ struct Reader {
     }
     void AlignDword(const uint8_t* base)
     {
-        while ((at - base) % 4 != 0)
-            ++at;
+        for (; (at - base) % 4 != 0; ++at)
+            EXPECT_EQ(*at, 0) << "padding at " << (at - base);
     }
 };
 
@@ -76,7 +77,8 @@ struct Control {
 
 TEST(AboutBoxTemplate, IsCompiledAsTheLayoutSays)
 {
-    const uint8_t* base = ResourceBytes(L"DIALOG_1", MAKEINTRESOURCEW(5)); // RT_DIALOG
+    DWORD size = 0;
+    const uint8_t* base = ResourceBytes(L"DIALOG_1", MAKEINTRESOURCEW(5), &size); // RT_DIALOG
     ASSERT_NE(base, nullptr);
     Reader r{base};
     EXPECT_EQ(r.Dword(), 0x90CF0000u); // no DS_SETFONT: the system font
@@ -92,7 +94,7 @@ TEST(AboutBoxTemplate, IsCompiledAsTheLayoutSays)
     ASSERT_EQ(count, 7);
 
     constexpr std::array<Control, 7> expected = {{
-        {0x50020000, 39, 6, 60, 8, 0xFFFF, L"STATIC", L"Korvel 1.0"},
+        {0x50020000, 39, 6, 60, 8, 0xFFFF, L"STATIC", L"Korvel " KORVEL_VERSION},
         {0x50020000, 100, 6, 73, 8, 0xFFFF, L"STATIC", L"Korvel developers"},
         {0x50000003, 13, 3, 16, 14, 0xFFFF, L"STATIC", L"ICON_1"},
         {0x50020000, 43, 24, 134, 8, 0xFFFF, L"STATIC", L"E-mail: korvel@example.invalid"},
@@ -114,6 +116,7 @@ TEST(AboutBoxTemplate, IsCompiledAsTheLayoutSays)
         EXPECT_EQ(r.NameOrOrdinal(), c.text);
         EXPECT_EQ(r.Word(), 0); // no creation data
     }
+    EXPECT_EQ(r.at - base, static_cast<ptrdiff_t>(size)) << "every byte of the template is read above";
 }
 
 // The standard 16-colour palette as the icon's colour table stores it.
@@ -291,7 +294,7 @@ TEST(AboutBoxEscape, LeavesItOpen)
 TEST(AboutBoxContent, ShowsTheTextsAndTheIcon)
 {
     RunAboutBox(Action::ClickOk);
-    const std::vector<std::wstring> expected = {L"Korvel 1.0", L"Korvel developers", L"ICON_1",
+    const std::vector<std::wstring> expected = {L"Korvel " KORVEL_VERSION, L"Korvel developers", L"ICON_1",
         L"E-mail: korvel@example.invalid", L"Online ID: KRV00001",
         L"Home page: http://korvel.example.invalid/", L"OK"};
     EXPECT_EQ(Driving.texts, expected);

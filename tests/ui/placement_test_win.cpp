@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, RestoreFrom,
         RestoreCase{"XNegativeYMissing", "[Window]\r\nx=-1\r\n", {START_X, START_Y}},
         RestoreCase{"XZero", "[Window]\r\nx=0\r\ny=180\r\n", {0, 180}},
         RestoreCase{"YMissing", "[Window]\r\nx=250\r\n", {250, -1}},
-        RestoreCase{"YNegative", "[Window]\r\nx=250\r\ny=-30\r\n", {250, -30}},
+        RestoreCase{"YNegative", "[Window]\r\nx=250\r\ny=-5\r\n", {250, -5}},
         RestoreCase{"OtherKeysAround", "[A]\r\nx=5\r\n[Window]\r\nq=1\r\ny=40\r\nx=60\r\n", {60, 40}}),
     [](const testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
@@ -183,6 +183,22 @@ TEST_F(Placement, ClosingKeepsEveryOtherSectionAndKey)
     EXPECT_EQ(GetPrivateProfileIntA("Window", "x", -1, profile_.c_str()), 40u);
     EXPECT_EQ(GetPrivateProfileIntA("Window", "y", -1, profile_.c_str()), 50u);
     EXPECT_EQ(GetPrivateProfileIntA("After", "x", -1, profile_.c_str()), 8u);
+}
+
+TEST_F(Placement, PositionOnNoMonitorOpensInsideTheRealWorkArea)
+{
+    // The platform's own monitor lookup; the desktops that this display lacks
+    // are in the desktop placement tests.
+    WriteProfile("[Window]\r\nx=5000\r\ny=5000\r\n");
+    RECT window = {};
+    GetWindowRect(MainWindow, &window);
+    RestoreWindowPosition();
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(MainWindow, MONITOR_DEFAULTTONEAREST), &monitor);
+    const POINT at = TopLeft(MainWindow);
+    EXPECT_EQ(at.x, monitor.rcWork.right - (window.right - window.left));
+    EXPECT_EQ(at.y, monitor.rcWork.bottom - (window.bottom - window.top));
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+// The desktop's monitors as the window placement needs them. The lookup lives
+// alone in its own unit so that test programs can link desktops of their own
+// in its place: taskbars at the top or left, several monitors, a monitor gone.
+#pragma once
+
+#include <windows.h>
+
+// A monitor's rectangle and its work area (the part that taskbars and other
+// docked bars leave free), both in screen coordinates.
+struct MonitorArea {
+    RECT monitor;
+    RECT work;
+};
+
+// The monitor that area lies on the most. When it lies on none: with nearest,
+// the monitor nearest to it; without, false.
+bool FindMonitor(const RECT& area, bool nearest, MonitorArea& found);
