@@ -21,6 +21,7 @@
 #include "host/host_state.h"
 #include "host/startup.h"
 #include "host/window.h"
+#include "res/resource_ids.h"
 #include "sim/world.h"
 #include "ui/placement.h"
 
@@ -146,7 +147,7 @@ void RegisterSaverClass()
     windowClass.style = CS_OWNDC;
     windowClass.lpfnWndProc = SaverWndProc;
     windowClass.hInstance = AppInstance;
-    windowClass.hIcon = LoadIconA(AppInstance, "ICON_1");
+    windowClass.hIcon = LoadIconA(AppInstance, ICON_PROGRAM);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = SAVER_CLASS_NAME;
     RegisterClassA(&windowClass);
@@ -236,5 +237,5 @@ void RunSaver(HWND parent)
 
 void ShowSaverAbout(HWND owner)
 {
-    DialogBoxParamW(AppInstance, L"DIALOG_1", owner, AboutDlgProc, 0);
+    DialogBoxParamW(AppInstance, L"" DIALOG_ABOUT, owner, AboutDlgProc, 0);
 }
