@@ -11,7 +11,7 @@ user gets them, made by the real tools/package.
   3. Unpacked, under Wine in the build tree's prefix and display:
      korvel-sim --help prints its usage and exits 0; korvel.exe shows its
      336 x 402 window and exits 0 when it is closed; korvel.scr /s covers
-     the screen and exits 0 on a key; and the version resources of all
+     the screen and exits 0 on a mouse move; and the version resources of all
      three, read by the VERSION_TESTS program, carry VERSION.
 
 The build tree's Wine environment must be up; the test runs alone on its
@@ -108,9 +108,11 @@ def check_programs(arch, build, folder, version_tests):
         saver.find_window()
         screen = tuple(int(n) for n in saver.x("xdotool", "getdisplaygeometry").split())
         check(saver.geometry() == (0, 0, *screen), f"{arch}: korvel.scr /s covers {saver.geometry()}")
-        saver.keys("space")
+        # A move, not a key or a button: the saver ends on a press, and Wine
+        # would keep its key or button down for the later tests.
+        saver.x("xdotool", "mousemove_relative", "--", "20", "0")
         code = saver.wait()
-        check(code == 0, f"{arch}: korvel.scr /s exited {code} on a key")
+        check(code == 0, f"{arch}: korvel.scr /s exited {code} on a mouse move")
     except (RuntimeError, TimeoutError) as e:
         failures.append(f"{arch}: korvel.scr: {e}")
     finally:

@@ -327,6 +327,17 @@ def test_full_screen_runs(ctx, folder):
         saver.kill()
 
 
+def settle(ctx):
+    """The saver ends on a press, so the release reaches no Wine window, and
+    Wine would keep that key or button down for every later program of the
+    prefix. Pressed and released over a Wine window, they are up again."""
+    ctx.pointer(200, 175)  # the observer's window
+    for button in ("1", "2", "3", "8"):
+        ctx.x("xdotool", "click", button)
+    ctx.x("xdotool", "key", "space", "alt")
+    ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+
+
 def test_full_screen_ends(ctx, folder):
     ends = [
         ("the left button", ["click", "1"]),
@@ -492,6 +503,7 @@ def main():
                 state = "ok" if len(failures) == before else "FAILED"
                 print(f"{test.__name__}: {state} ({time.monotonic() - started:.1f} s)", flush=True)
     finally:
+        settle(ctx)
         ctx.observer.end()
     return kd.report(failures)
 
