@@ -8,8 +8,8 @@ program saver_parent.exe, the window that the screensaver settings would hand
 to the saver. The test owns the display, the pointer and the keyboard while it
 runs.
 
-1. /s from a folder with a long non-ASCII path whose init.txt freezes the
-   world: one topmost popup over the whole screen, the cursor hidden, showing
+1. /s from a folder with a long non-ASCII path (longer than MAX_PATH in the
+   32-bit build) whose init.txt freezes the world: one topmost popup over the whole screen, the cursor hidden, showing
    the Surface cell for cell against korvel-sim's picture of the same script,
    magnified by the largest whole factor, centred, black around; the pointer
    may drift 4 pixels and the saver stays; 5 pixels end it with exit code 0.
@@ -33,6 +33,7 @@ import os
 import pathlib
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -160,6 +161,16 @@ class Context:
         self.x("xdotool", "mousemove", str(x), str(y))
 
 
+I386 = 0x014C
+
+
+def pe_machine(path):
+    """The machine field of a Windows program's PE header."""
+    data = pathlib.Path(path).read_bytes()[:4096]
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<H", data, offset + 4)[0]
+
+
 def frozen_reference(ctx, folder):
     """The cell values of the frozen world, as korvel-sim builds it."""
     (folder / "frozen.txt").write_bytes(FROZEN_WORLD)
@@ -260,10 +271,13 @@ def still_running(saver, what):
 def test_full_screen_frozen(ctx, folder):
     cells = frozen_reference(ctx, folder)
     # Longer than the plain file calls take, so the saver's own path and its
-    # script's are longer too.
-    home = folder / "Sanduhr ü テスト" / ("x" * 120) / ("y" * 120)
+    # script's are longer too. Wine's 64-bit launcher starts no program from
+    # a path that long (nor does Windows 7 any), so there it is shorter.
+    long_paths = pe_machine(ctx.scr) == I386
+    home = folder / "Sanduhr ü テスト" / ("x" * (120 if long_paths else 60)) / ("y" * 120)
     home.mkdir(parents=True)
-    check(len(str(home / "init.txt")) > 260, f"the folder's path is only {len(str(home))} characters")
+    if long_paths:
+        check(len(str(home / "init.txt")) > 260, f"the folder's path is only {len(str(home))} characters")
     shutil.copy(ctx.scr, home / "korvel.scr")
     (home / "init.txt").write_bytes(FROZEN_WORLD)
     elsewhere = folder / "elsewhere"
