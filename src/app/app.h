@@ -20,6 +20,8 @@ void OpenGate();
 void TickGateClock();
 // The frame's work on the world: one step of every grain, then the gate.
 void AdvanceFrame();
+// Frames are paced this far apart, counted from the end of the previous wait.
+inline constexpr int32_t FRAME_PERIOD_MS = 30;
 
 // Builds the whole world as the program starts it: seeds the gate with seed,
 // draws the palette, the scene, the reservoir's grains, the scene script and

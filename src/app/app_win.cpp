@@ -45,8 +45,6 @@ constexpr std::array<SceneFigure, 6> SCENE = {{
     {SceneShape::LINE, 327, 10, 327, 396, 0, CELL_WALL}, // lift wall
 }};
 
-constexpr int32_t FRAME_PERIOD_MS = 30;
-
 } // namespace
 
 void BuildPalette()

@@ -64,9 +64,12 @@ ScriptVerdict CheckScriptCommand(const ScriptLine& line, int32_t count);
 // The script that LoadSceneScript runs: "init.txt" in the current directory;
 // korvel-sim names another with --script.
 extern const char* ScriptFileName;
+// A full path read in its place when set: the screensaver's script lies beside
+// it, in a folder whose name may be in any script and of any length.
+extern const wchar_t* ScriptFilePath;
 
-// Runs the script ScriptFileName, then sets the pen width back to 0. Returns
-// 1 if the file could be opened, 0 if not (nothing changes).
+// Runs the script ScriptFilePath, or ScriptFileName, then sets the pen width
+// back to 0. Returns 1 if the file could be opened, 0 if not (nothing changes).
 int32_t LoadSceneScript();
 
 // Executes one parsed line with its field count. A line whose count its

@@ -7,11 +7,13 @@
 #include "draw/primitives.h"
 
 const char* ScriptFileName = "init.txt";
+const wchar_t* ScriptFilePath = nullptr;
 
 int32_t LoadSceneScript()
 {
     // Text mode: the run time turns CR LF into LF and ends the file at a Ctrl-Z.
-    std::FILE* file = std::fopen(ScriptFileName, "r");
+    std::FILE* file =
+        ScriptFilePath != nullptr ? _wfopen(ScriptFilePath, L"r") : std::fopen(ScriptFileName, "r");
     if (file == nullptr)
         return 0;
     ScriptPiece piece;

@@ -4,14 +4,15 @@ user gets them, made by the real tools/package.
 
   1. tools/package --out SCRATCH builds both Release presets and writes
      korvel-VERSION-win32.zip and korvel-VERSION-win64.zip.
-  2. Each holds exactly korvel.exe and korvel-sim.exe (Windows programs of
-     its architecture), README.txt and init-example.txt; the texts have CR
+  2. Each holds exactly korvel.exe, korvel-sim.exe and korvel.scr (Windows
+     programs of its architecture), README.txt and init-example.txt; the texts have CR
      LF line ends throughout, the README is UTF-8 that Notepad recognises
      and tells about each part, and init-example.txt is the example script.
   3. Unpacked, under Wine in the build tree's prefix and display:
      korvel-sim --help prints its usage and exits 0; korvel.exe shows its
-     336 x 402 window and exits 0 when it is closed; and the version
-     resources of both, read by the VERSION_TESTS program, carry VERSION.
+     336 x 402 window and exits 0 when it is closed; korvel.scr /s covers
+     the screen and exits 0 on a mouse move; and the version resources of all
+     three, read by the VERSION_TESTS program, carry VERSION.
 
 The build tree's Wine environment must be up; the test runs alone on its
 display, since a window of the same title must not be there meanwhile.
@@ -28,13 +29,13 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "app" / "e2e"))
 import korvel_driver as kd  # noqa: E402
 
-FILES = {"korvel.exe", "korvel-sim.exe", "README.txt", "init-example.txt"}
+FILES = {"korvel.exe", "korvel-sim.exe", "korvel.scr", "README.txt", "init-example.txt"}
 MACHINES = {"win32": 0x014C, "win64": 0x8664}
 # What the README must tell a Windows user about, each by a word it cannot
 # do without.
 README_TOPICS = ["korvel.exe", "Alt+Space", "落書きOn", "ペンの太さ", "消しゴムの大きさ", "korvel.ini", "init.txt",
                  "PENWIDTH", "LINE", "FILLBOX", "FILLELLIPSE", "--script", "--seed", "--frames", "--png",
-                 "--lint", "--bench", "--help"]
+                 "--lint", "--bench", "--help", "korvel.scr", "Install", "System32"]
 
 failures = []
 
@@ -61,7 +62,7 @@ def windows_path(path):
 def check_contents(arch, archive, version):
     names = set(archive.namelist())
     check(names == FILES, f"{arch}: the zip holds {sorted(names)}, not {sorted(FILES)}")
-    for exe in ("korvel.exe", "korvel-sim.exe"):
+    for exe in ("korvel.exe", "korvel-sim.exe", "korvel.scr"):
         if exe in names:
             machine = pe_machine(archive.read(exe))
             check(machine == MACHINES[arch], f"{arch}: {exe} is not a Windows program for {arch} ({machine})")
@@ -101,6 +102,21 @@ def check_programs(arch, build, folder, version_tests):
         failures.append(f"{arch}: korvel.exe: {e}")
     finally:
         program.kill()
+
+    saver = kd.Korvel(build, folder / "korvel.scr", args=["/s"], cwd=folder, timeout=60)
+    try:
+        saver.find_window()
+        screen = tuple(int(n) for n in saver.x("xdotool", "getdisplaygeometry").split())
+        check(saver.geometry() == (0, 0, *screen), f"{arch}: korvel.scr /s covers {saver.geometry()}")
+        # A move, not a key or a button: the saver ends on a press, and Wine
+        # would keep its key or button down for the later tests.
+        saver.x("xdotool", "mousemove_relative", "--", "20", "0")
+        code = saver.wait()
+        check(code == 0, f"{arch}: korvel.scr /s exited {code} on a mouse move")
+    except (RuntimeError, TimeoutError) as e:
+        failures.append(f"{arch}: korvel.scr: {e}")
+    finally:
+        saver.kill()
 
     done = subprocess.run([str(ROOT / "tools" / "wine-run"), build, version_tests], capture_output=True,
                           timeout=90, env=dict(os.environ, KORVEL_EXPECT="gtest",

@@ -104,6 +104,7 @@ TEST_P(ProgramVersion, NamesKorvelAndItsVersion)
     EXPECT_NE(info.String(L"FileDescription"), L"(missing)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Of, ProgramVersion, testing::Values(L"korvel.exe", L"korvel-sim.exe"));
+INSTANTIATE_TEST_SUITE_P(
+    Of, ProgramVersion, testing::Values(L"korvel.exe", L"korvel-sim.exe", L"korvel.scr"));
 
 } // namespace

@@ -1,0 +1,63 @@
+// korvel.scr's rules, free of the platform: what its command line asks for,
+// where the Surface goes in the window, which mouse moves end it and where
+// its scene script lies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class SaverMode : uint8_t {
+    ABOUT, // "/c", with or without an owner, or no switch at all
+    FULL_SCREEN, // "/s"
+    PREVIEW, // "/p HWND": a child of that window
+    QUIT, // anything else: end quietly
+};
+
+struct SaverCommand {
+    SaverMode mode;
+    bool handleGiven;
+    uint32_t handle; // window handles carry 32 significant bits on every Windows
+};
+
+// Reads the command line after the program's name: a switch letter,
+// case-insensitive, after "/" or "-", then optionally a window handle in
+// decimal after a colon or blanks. A handle after "/s" is read and not used.
+SaverCommand ParseSaverCommand(std::string_view tail);
+
+// Where the Surface is drawn in a client area: the largest whole factor that
+// fits, each cell a square of pixels, centred; in an area smaller than the
+// Surface, shrunk to fit with its shape kept.
+struct SaverView {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+SaverView FitSurface(int32_t clientWidth, int32_t clientHeight);
+
+// The Surface shrunk into a width x height picture of cell values, rows
+// stride bytes apart. Each pixel shows the most telling of the cells it
+// covers, a wall over a grain over an empty cell, so that no one-cell wall
+// and no lone grain drops out as it would from sampling.
+void ShrinkSurface(const uint8_t* surface, int32_t width, int32_t height, int32_t stride, uint8_t* picture);
+
+// A pointer may drift this many pixels from where it was at the start, in any
+// direction, before the full-screen saver takes it for the user.
+inline constexpr int32_t SAVER_MOUSE_SLACK = 4;
+
+// Where the pointer was when the full-screen saver started, once known.
+struct PointerStart {
+    bool known;
+    int32_t x;
+    int32_t y;
+};
+// Whether the pointer now at (x, y) has moved past the slack from the start.
+// When the system refused the start position, the first position known
+// becomes the start.
+bool PointerMovedAway(PointerStart& start, int32_t x, int32_t y);
+
+// The scene script beside the program: "init.txt" in the folder of the
+// module path given, none for an empty one. A path too long for the plain file calls gets the
+// prefix that lifts their limit.
+std::wstring ScriptPathBeside(std::wstring_view modulePath);

@@ -1,0 +1,241 @@
+// The screensaver's windows run the very world and frames of korvel.exe
+// (BuildWorld, AdvanceFrame, the frame services' pacing) and copy the
+// Surface magnified by a whole factor, which the system's stretching does by
+// repeating each cell into a sharp square of pixels, whatever its stretch
+// mode. Into a smaller area, such as the preview, it is shrunk by our own
+// copy, which keeps the one-cell walls that the system's stretching drops or
+// blurs.
+#include "app/saver_win.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <mmsystem.h>
+
+#include "app/app.h"
+#include "app/saver.h"
+#include "app/scene_script.h"
+#include "host/frame.h"
+#include "host/host_state.h"
+#include "host/startup.h"
+#include "host/window.h"
+#include "res/resource_ids.h"
+#include "sim/world.h"
+#include "ui/placement.h"
+
+namespace {
+
+constexpr char SAVER_CLASS_NAME[] = "KORVEL_SCR";
+// The longest path the system's file calls take.
+constexpr size_t LONGEST_PATH = 32768;
+
+bool FullScreen = false;
+HWND PreviewParent = nullptr;
+PointerStart StartPointer = {};
+bool Ending = false;
+std::wstring ScriptPath;
+
+// Every way out goes through here once: destroying the window deactivates it,
+// and that must not end it a second time.
+void End(HWND window)
+{
+    if (Ending)
+        return;
+    Ending = true;
+    DestroyWindow(window);
+}
+
+// A picture of the Surface shrunk for an area smaller than it, in the
+// Surface's own colours.
+struct ShrunkHeader {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+ShrunkHeader ShrunkFormat = {};
+std::vector<uint8_t> Shrunk;
+
+void CopyShrunk(HDC dc, const SaverView& view)
+{
+    // DIB rows are whole 32-bit words.
+    const int32_t stride = (view.width + 3) & ~3;
+    Shrunk.resize(static_cast<size_t>(stride) * static_cast<size_t>(view.height));
+    ShrinkSurface(Surface, view.width, view.height, stride, Shrunk.data());
+    ShrunkFormat.header.biSize = sizeof(BITMAPINFOHEADER);
+    ShrunkFormat.header.biWidth = view.width;
+    ShrunkFormat.header.biHeight = -view.height;
+    ShrunkFormat.header.biPlanes = 1;
+    ShrunkFormat.header.biBitCount = 8;
+    ShrunkFormat.header.biCompression = BI_RGB;
+    GetDIBColorTable(SurfaceDC, 0, 256, ShrunkFormat.colours);
+    StretchDIBits(dc, view.x, view.y, view.width, view.height, 0, 0, view.width, view.height, Shrunk.data(),
+        reinterpret_cast<const BITMAPINFO*>(&ShrunkFormat), DIB_RGB_COLORS, SRCCOPY);
+}
+
+void CopySurface(HDC dc)
+{
+    const SaverView view = FitSurface(ClientWidth, ClientHeight);
+    if (view.width < SURFACE_WIDTH) {
+        CopyShrunk(dc, view);
+        return;
+    }
+    StretchBlt(
+        dc, view.x, view.y, view.width, view.height, SurfaceDC, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, SRCCOPY);
+}
+
+void Paint(HWND window)
+{
+    PAINTSTRUCT paint;
+    // The black class brush has already erased the margins.
+    const HDC dc = BeginPaint(window, &paint);
+    CopySurface(dc);
+    EndPaint(window, &paint);
+}
+
+bool UserIsBack(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+        return true;
+    // Another program's window became the active one.
+    case WM_ACTIVATEAPP:
+        return wParam == FALSE;
+    default:
+        return false;
+    }
+}
+
+// Looked at once a frame rather than in mouse messages: those come only while
+// the pointer is over this window, not while it moves on another monitor, and
+// Windows sends one when the window appears under a pointer that has not
+// moved.
+void WatchPointer()
+{
+    POINT cursor = {};
+    if (GetCursorPos(&cursor) && PointerMovedAway(StartPointer, cursor.x, cursor.y))
+        End(MainWindow);
+}
+
+std::wstring ModulePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        // A path that filled the buffer may have been cut short.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= LONGEST_PATH)
+            return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+void RegisterSaverClass()
+{
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = SaverWndProc;
+    windowClass.hInstance = AppInstance;
+    windowClass.hIcon = LoadIconA(AppInstance, ICON_PROGRAM);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = SAVER_CLASS_NAME;
+    RegisterClassA(&windowClass);
+}
+
+HWND CreateSaverWindow(HWND parent)
+{
+    if (parent == nullptr) {
+        // The primary monitor: its top-left corner is the origin of the screen.
+        return CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS_NAME, WINDOW_TITLE, WS_POPUP, 0, 0,
+            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, AppInstance,
+            nullptr);
+    }
+    RECT area = {};
+    GetClientRect(parent, &area);
+    return CreateWindowExA(0, SAVER_CLASS_NAME, WINDOW_TITLE, WS_CHILD, 0, 0, area.right, area.bottom, parent,
+        nullptr, AppInstance, nullptr);
+}
+
+} // namespace
+
+LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (FullScreen && UserIsBack(message, wParam)) {
+        End(window);
+        return 0;
+    }
+    switch (message) {
+    case WM_PAINT:
+        Paint(window);
+        return 0;
+    case WM_CLOSE:
+        End(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        // No second screensaver over this one.
+        if (FullScreen && (wParam & 0xFFF0) == SC_SCREENSAVE)
+            return 0;
+        break;
+    default:
+        break;
+    }
+    // Size, palette and the end of the window as in Korvel's own window.
+    return WndProc(window, message, wParam, lParam);
+}
+
+void RunSaver(HWND parent)
+{
+    FullScreen = parent == nullptr;
+    PreviewParent = parent;
+    POINT cursor = {};
+    if (FullScreen && GetCursorPos(&cursor))
+        StartPointer = {true, cursor.x, cursor.y};
+    RegisterSaverClass();
+    MainWindow = CreateSaverWindow(parent);
+    if (MainWindow == nullptr)
+        std::exit(0);
+    WindowDC = GetDC(MainWindow);
+    if (CreateSurface() != 0)
+        std::exit(0);
+
+    // A screensaver starts in the system's folder; its script lies beside it.
+    ScriptPath = ScriptPathBeside(ModulePath());
+    ScriptFilePath = ScriptPath.c_str();
+    BuildWorld(static_cast<uint32_t>(std::time(nullptr)));
+
+    if (FullScreen)
+        ShowCursor(FALSE);
+    ShowWindow(MainWindow, SW_SHOW);
+    UpdateWindow(MainWindow);
+    // The frame wait's timeouts in 1 ms steps, as korvel.exe has them.
+    timeBeginPeriod(1);
+    for (;;) {
+        AdvanceFrame();
+        PumpMessages();
+        if (FullScreen) {
+            WatchPointer();
+        } else if (!IsWindow(PreviewParent)) {
+            // A parent whose process died takes our window with it, and no
+            // destroy message comes: the next wait takes this quit instead.
+            PostQuitMessage(0);
+        }
+        CopySurface(WindowDC);
+        WaitSince(-FRAME_PERIOD_MS);
+    }
+}
+
+void ShowSaverAbout(HWND owner)
+{
+    DialogBoxParamW(AppInstance, L"" DIALOG_ABOUT, owner, AboutDlgProc, 0);
+}

@@ -1,0 +1,526 @@
+"""The real korvel.scr under Wine, in the build tree's Xvfb display, driven
+with real X input and judged by captures of the screen.
+
+    korvel_saver_test.py BUILD SCR SIM PARENT
+
+SIM is korvel-sim.exe, which draws the reference picture; PARENT is the test
+program saver_parent.exe, the window that the screensaver settings would hand
+to the saver. The test owns the display, the pointer and the keyboard while it
+runs.
+
+1. /s from a folder with a long non-ASCII path (longer than MAX_PATH in the
+   32-bit build) whose init.txt freezes the world: one topmost popup over the whole screen, the cursor hidden, showing
+   the Surface cell for cell against korvel-sim's picture of the same script,
+   magnified by the largest whole factor, centred, black around; the pointer
+   may drift 4 pixels and the saver stays; 5 pixels end it with exit code 0.
+2. /s of the build's own korvel.scr, started in a folder whose init.txt
+   would freeze the world: grains fall, so the script came from the saver's
+   folder and not the current one; a key ends it with exit code 0.
+3. /s ends on every mouse button, the wheel, a system key and the loss of
+   activation.
+4. The preview draws inside a parent window that the test makes: at a whole
+   factor cell for cell, shrunk into the 152 x 112 preview of the settings
+   with every border wall kept, and it ends when the test destroys the
+   parent. A child window of another process draws nothing under Wine, so
+   the saver's own preview runs inside the parent's process here; the real
+   korvel.scr's child is checked for its place and its end, also when the
+   parent's process is killed.
+5. The command line: the switch forms and bad handles, as a table.
+6. The name that the screensaver settings list shows.
+"""
+
+import os
+import pathlib
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE.parent / "sim"))
+import korvel_driver as kd  # noqa: E402
+from korvel_sim_test import decode_png  # noqa: E402
+
+TOOLS = HERE.parents[2] / "tools"
+WIDTH, HEIGHT = kd.CLIENT_WIDTH, kd.CLIENT_HEIGHT
+PALETTE = [kd.EMPTY, kd.WALL, kd.GRAIN, kd.GRAIN_DARK]
+GATE_ROW = 59
+
+# Nothing moves but the gate row: the space above the grains, the inlet and
+# the rows either side of the gate are filled, so the grains can neither jump
+# nor fall. The gate still opens and closes, and grains of row 58 may drop
+# into its holes, so row 59 is left out of the comparison.
+FROZEN_WORLD = (
+    b"FILLBOX 1 3 312 11 3\r\n"
+    b"LINE 311 2 311 18 1\r\n"
+    b"LINE 1 58 311 58 1\r\n"
+    b"LINE 1 60 311 60 1\r\n"
+)
+# A wall block that the saver must not draw: it lies in the current folder.
+NOT_MY_SCRIPT = b"FILLBOX 100 200 200 300 1\r\n"
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+class Shown(kd.Korvel):
+    """A window on the display that the test did not start as a Korvel: for
+    captures only."""
+
+    def __init__(self, env, window):  # noqa: super().__init__ would start a program
+        self.env = env
+        self.window = window
+
+
+class Parent:
+    """saver_parent.exe: a window of client size width x height at (100, 100)
+    and its line protocol."""
+
+    def __init__(self, build, exe, width, height, inprocess=False, cwd=None):
+        args = [str(width), str(height)] + (["inprocess"] if inprocess else [])
+        self.env = dict(os.environ, DISPLAY=kd.display_of(build))
+        self.process = subprocess.Popen(
+            [str(TOOLS / "wine-env"), "exec", str(build), "timeout", "-k", "5", "120", "wine", str(exe), *args],
+            cwd=cwd, env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+            start_new_session=True)
+        self.hwnd = int(self.process.stdout.readline().split()[1])
+
+    def ask(self, command):
+        """The answer's words; ["gone"] once the process has ended."""
+        try:
+            self.process.stdin.write(command + "\n")
+            self.process.stdin.flush()
+        except OSError:
+            return ["gone"]
+        return self.process.stdout.readline().split() or ["gone"]
+
+    def poll(self, command, good, seconds=15.0):
+        """Asks until good(answer), the process ends or the time is up;
+        returns the last answer."""
+        end = time.monotonic() + seconds
+        while True:
+            answer = self.ask(command)
+            if good(answer) or answer == ["gone"] or time.monotonic() > end:
+                return answer
+            time.sleep(0.1)
+
+    def shown(self):
+        """Its X window, for captures."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^Korvel saver test parent {self.hwnd}$"],
+                               env=self.env, capture_output=True, check=True, timeout=30).stdout.split()
+        return Shown(self.env, found[0].decode())
+
+    def kill(self):
+        """Kills its process outright, as a crash would end it."""
+        os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+
+    def end(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.close()
+                self.process.wait(timeout=15)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+
+
+class Context:
+    def __init__(self, build, scr, sim, parent):
+        self.build = pathlib.Path(build).resolve()
+        self.scr = pathlib.Path(scr).resolve()
+        self.sim = str(pathlib.Path(sim).resolve())
+        self.parent_exe = pathlib.Path(parent).resolve()
+        self.out = self.build / "e2e-saver"
+        self.out.mkdir(exist_ok=True)
+        self.env = dict(os.environ, DISPLAY=kd.display_of(self.build))
+        self.screen = tuple(int(n) for n in self.x("xdotool", "getdisplaygeometry").split())
+        # A window that watches from outside: the saver's window and the
+        # cursor as the system reports them, the about box, the activation.
+        self.observer = self.parent(200, 150)
+
+    def x(self, *args):
+        return subprocess.run(args, env=self.env, capture_output=True, check=True, timeout=30).stdout.decode()
+
+    def parent(self, width, height, exe=None, **options):
+        return Parent(self.build, exe or self.parent_exe, width, height, **options)
+
+    def saver(self, *args, scr=None, cwd=None):
+        return kd.Korvel(self.build, scr or self.scr, args=args, cwd=cwd, timeout=120)
+
+    def pointer(self, x, y):
+        self.x("xdotool", "mousemove", str(x), str(y))
+
+
+I386 = 0x014C
+
+
+def pe_machine(path):
+    """The machine field of a Windows program's PE header."""
+    data = pathlib.Path(path).read_bytes()[:4096]
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<H", data, offset + 4)[0]
+
+
+def frozen_reference(ctx, folder):
+    """The cell values of the frozen world, as korvel-sim builds it."""
+    (folder / "frozen.txt").write_bytes(FROZEN_WORLD)
+    done = subprocess.run([str(TOOLS / "wine-run"), str(ctx.build), ctx.sim, "--script", "frozen.txt", "--png",
+                           "frozen.png"], cwd=folder, capture_output=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError(f"korvel-sim: exit code {done.returncode}: {done.stderr.decode(errors='replace')}")
+    return decode_png((folder / "frozen.png").read_bytes())[2]
+
+
+def whole_factor_view(width, height):
+    factor = min(width // WIDTH, height // HEIGHT)
+    return (width - WIDTH * factor) // 2, (height - HEIGHT * factor) // 2, factor
+
+
+def rows_of(image):
+    stride = image.width * 3
+    return [bytes(image.data[y * stride:(y + 1) * stride]) for y in range(image.height)]
+
+
+def mismatches(image, view, cells):
+    """Where the capture differs from the Surface `cells` magnified at view
+    (x, y, factor) with black all around; row 59 may show any cell value in
+    the gate's span."""
+    ox, oy, factor = view
+    black = bytes(3)
+    found = []
+    rows = rows_of(image)
+    for y, row in enumerate(rows):
+        inside = oy <= y < oy + HEIGHT * factor
+        if not inside:
+            if row != black * image.width:
+                found.append(f"row {y} outside the Surface is not black")
+            continue
+        cy = (y - oy) // factor
+        if row[:ox * 3] != black * ox or row[(ox + WIDTH * factor) * 3:] != black * (image.width - ox - WIDTH * factor):
+            found.append(f"row {y} is not black beside the Surface")
+        body = row[ox * 3:(ox + WIDTH * factor) * 3]
+        for cx in range(WIDTH):
+            block = body[cx * factor * 3:(cx + 1) * factor * 3]
+            colours = {block[i:i + 3] for i in range(0, len(block), 3)}
+            wanted = bytes(PALETTE[cells[cy][cx]])
+            if cy == GATE_ROW and cx <= 311:
+                good = len(colours) == 1 and tuple(next(iter(colours))) in PALETTE
+            else:
+                good = colours == {wanted}
+            if not good:
+                found.append(f"cell {cx},{cy} at pixel row {y}: {sorted(tuple(c) for c in colours)}, "
+                             f"not {PALETTE[cells[cy][cx]]}")
+    return found
+
+
+def capture_until(window_owner, good, seconds=10.0, png=None):
+    """Captures until good(image) gives nothing to complain of; returns the
+    complaints of the last capture."""
+    end = time.monotonic() + seconds
+    while True:
+        image = window_owner.capture(png)
+        complaints = good(image)
+        if not complaints or time.monotonic() > end:
+            return complaints
+        time.sleep(0.3)
+
+
+def wait_full_screen(ctx, saver):
+    """Finds the saver's window; it must cover the whole screen."""
+    try:
+        saver.find_window(name="^Korvel$")
+    except (RuntimeError, TimeoutError) as error:
+        failures.append(f"/s: {error}")
+        return False
+    x, y, width, height = saver.geometry()
+    return check((x, y, width, height) == (0, 0, *ctx.screen),
+                 f"the full-screen window is {width} x {height} at {x},{y}, not the screen {ctx.screen}")
+
+
+def check_full_screen_window(ctx):
+    """The window and the cursor as Windows reports them to another process."""
+    window = ctx.observer.ask("saver")
+    wanted = ["saver", "1", "1", "0", "0", *map(str, ctx.screen)]
+    check(window == wanted, f"the full-screen window: {window}, not {wanted} (topmost, popup, the screen)")
+    check(ctx.observer.ask("cursor") == ["cursor", "0"], "the cursor shows over the full-screen saver")
+
+
+def expect_exit(saver, what, seconds=10.0):
+    try:
+        code = saver.wait(seconds)
+    except subprocess.TimeoutExpired:
+        failures.append(f"{what}: the saver did not end")
+        return
+    check(code == 0, f"{what}: exit code {code}")
+
+
+def still_running(saver, what):
+    return check(saver.process.poll() is None, f"{what}: the saver ended (exit code {saver.process.returncode})")
+
+
+def test_full_screen_frozen(ctx, folder):
+    cells = frozen_reference(ctx, folder)
+    # Longer than the plain file calls take, so the saver's own path and its
+    # script's are longer too. Wine's 64-bit launcher starts no program from
+    # a path that long (nor does Windows 7 any), so there it is shorter.
+    long_paths = pe_machine(ctx.scr) == I386
+    home = folder / "Sanduhr ü テスト" / ("x" * (120 if long_paths else 60)) / ("y" * 120)
+    home.mkdir(parents=True)
+    if long_paths:
+        check(len(str(home / "init.txt")) > 260, f"the folder's path is only {len(str(home))} characters")
+    shutil.copy(ctx.scr, home / "korvel.scr")
+    (home / "init.txt").write_bytes(FROZEN_WORLD)
+    elsewhere = folder / "elsewhere"
+    elsewhere.mkdir()
+    (elsewhere / "init.txt").write_bytes(NOT_MY_SCRIPT)
+
+    start = (ctx.screen[0] // 2, ctx.screen[1] // 2)
+    ctx.pointer(*start)
+    saver = ctx.saver("/s", scr=home / "korvel.scr", cwd=elsewhere)
+    try:
+        if not wait_full_screen(ctx, saver):
+            return
+        check_full_screen_window(ctx)
+        view = whole_factor_view(*ctx.screen)
+        check(view[2] == 2, f"factor {view[2]} for the screen {ctx.screen}")
+        found = capture_until(saver, lambda image: mismatches(image, view, cells), png=ctx.out / "frozen.png")
+        check(not found, f"{len(found)} differences from the Surface, first {found[:4]}")
+
+        for dx, dy in ((4, 0), (0, -4), (-2, 3)):
+            ctx.pointer(start[0] + dx, start[1] + dy)
+            time.sleep(0.5)
+        time.sleep(1.0)
+        if still_running(saver, "moves within 4 pixels"):
+            ctx.pointer(start[0] + 5, start[1])
+            expect_exit(saver, "a move of 5 pixels")
+    finally:
+        saver.kill()
+
+
+def grains_below_gate(image, view):
+    """Complaints while no grain shows below the gate; also checks that every
+    cell is a square of one palette colour."""
+    ox, oy, factor = view
+    rows = rows_of(image)
+    below = 0
+    for cy in range(HEIGHT):
+        for cx in range(WIDTH):
+            colours = {rows[oy + cy * factor + j][(ox + cx * factor + i) * 3:(ox + cx * factor + i) * 3 + 3]
+                       for j in range(factor) for i in range(factor)}
+            if len(colours) != 1 or tuple(next(iter(colours))) not in PALETTE:
+                return [f"cell {cx},{cy} shows {sorted(tuple(c) for c in colours)}"]
+            if cy > GATE_ROW + 1 and cx < 327 and tuple(next(iter(colours))) in kd.GRAINS:
+                below += 1
+    return [] if below else ["no grain below the gate"]
+
+
+def test_full_screen_runs(ctx, folder):
+    check(not (ctx.scr.parent / "init.txt").exists(), f"{ctx.scr.parent} holds an init.txt; the test needs none")
+    (folder / "init.txt").write_bytes(FROZEN_WORLD)
+    ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+    saver = ctx.saver("/s", cwd=folder)
+    try:
+        if not wait_full_screen(ctx, saver):
+            return
+        found = capture_until(saver, lambda image: grains_below_gate(image, whole_factor_view(*ctx.screen)),
+                              seconds=20, png=ctx.out / "running.png")
+        check(not found, f"the running world: {found}")
+        ctx.x("xdotool", "key", "space")
+        expect_exit(saver, "a key")
+    finally:
+        saver.kill()
+
+
+def settle(ctx):
+    """The saver ends on a press, so the release reaches no Wine window, and
+    Wine would keep that key or button down for every later program of the
+    prefix. Pressed and released over a Wine window, they are up again."""
+    ctx.pointer(200, 175)  # the observer's window
+    for button in ("1", "2", "3", "8"):
+        ctx.x("xdotool", "click", button)
+    ctx.x("xdotool", "key", "space", "alt")
+    ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+
+
+def test_full_screen_ends(ctx, folder):
+    ends = [
+        ("the left button", ["click", "1"]),
+        ("the middle button", ["click", "2"]),
+        ("the right button", ["click", "3"]),
+        ("the wheel", ["click", "5"]),
+        ("a side button", ["click", "8"]),
+        ("the Alt key", ["key", "alt"]),
+        ("the loss of activation", None),
+    ]
+    for what, xdotool in ends:
+        ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+        saver = ctx.saver("/s", cwd=folder)
+        try:
+            if not wait_full_screen(ctx, saver):
+                continue
+            time.sleep(0.5)
+            if still_running(saver, f"before {what}"):
+                if xdotool:
+                    ctx.x("xdotool", *xdotool)
+                else:
+                    ctx.observer.ask("activate")
+                expect_exit(saver, what)
+        finally:
+            saver.kill()
+
+
+def shrunk_preview(image, view):
+    """Complaints about a preview shrunk into view (x, y, width, height): the
+    palette's colours only, the Surface's border walls whole, black around."""
+    x0, y0, width, height = view
+    found = []
+    for y in range(image.height):
+        for x in range(image.width):
+            colour = image.pixel(x, y)
+            inside = x0 <= x < x0 + width and y0 <= y < y0 + height
+            if not inside and colour != kd.EMPTY:
+                found.append(f"pixel {x},{y} beside the preview is {colour}")
+            elif inside and colour not in PALETTE:
+                found.append(f"pixel {x},{y} is {colour}, not a palette colour")
+            elif inside and (x in (x0, x0 + width - 1) or y in (y0, y0 + height - 1)) and colour != kd.WALL:
+                found.append(f"border pixel {x},{y} is {colour}")
+    return found
+
+
+def test_preview_draws(ctx, folder):
+    cells = frozen_reference(ctx, folder)
+    shutil.copy(ctx.parent_exe, folder / "saver_parent.exe")
+    (folder / "init.txt").write_bytes(FROZEN_WORLD)
+    cases = [
+        (800, 900, lambda image: mismatches(image, whole_factor_view(800, 900), cells)),
+        # The preview of the Windows 7 settings: 93 x 112 at x = 29.
+        (152, 112, lambda image: shrunk_preview(image, (29, 0, 93, 112))),
+    ]
+    for width, height, good in cases:
+        what = f"the preview in {width} x {height}"
+        parent = ctx.parent(width, height, inprocess=True, exe=folder / "saver_parent.exe", cwd=folder)
+        try:
+            child = parent.poll("child", lambda answer: answer != ["child", "none"])
+            if not check(child == ["child", "0", "0", str(width), str(height)], f"{what}: {child}"):
+                continue
+            found = capture_until(parent.shown(), good, png=ctx.out / f"preview-{width}x{height}.png")
+            check(not found, f"{what}: {len(found)} faults, first {found[:4]}")
+            parent.process.stdin.write("destroy\n")
+            parent.process.stdin.flush()
+            try:
+                code = parent.process.wait(timeout=10)
+                check(code == 0, f"{what}: exit code {code} after the parent was destroyed")
+            except subprocess.TimeoutExpired:
+                failures.append(f"{what}: the preview did not end with its parent")
+        finally:
+            parent.end()
+
+
+def test_preview_of_the_real_saver(ctx, folder):
+    for how in ("destroyed", "killed"):
+        what = f"/p with its parent {how}"
+        parent = ctx.parent(152, 112)
+        saver = ctx.saver("/p", str(parent.hwnd), cwd=folder)
+        try:
+            child = parent.poll("child", lambda answer: answer != ["child", "none"])
+            check(child == ["child", "0", "0", "152", "112"], f"{what}: the child window is {child}")
+            time.sleep(1.0)
+            if still_running(saver, f"{what}, before"):
+                if how == "destroyed":
+                    parent.ask("destroy")
+                else:
+                    parent.kill()
+                expect_exit(saver, what)
+        finally:
+            saver.kill()
+            parent.end()
+
+
+def test_command_line(ctx, folder):
+    owner = ctx.observer
+    stale = int(owner.ask("stale")[1])
+    rows = [
+        ("/s", "full screen"),
+        ("-S", "full screen"),
+        ("/p {hwnd}", "preview"),
+        ("-P:{hwnd}", "preview"),
+        ("", "about"),
+        ("/c", "about"),
+        ("/c:{hwnd}", "about owned"),
+        ("/C {hwnd}", "about owned"),
+        ("/p", "quit"),
+        ("/p 0", "quit"),
+        ("/p {stale}", "quit"),
+        ("/c:{stale}", "quit"),
+        ("/p 4294967296", "quit"),
+        ("/p {hwnd}x", "quit"),
+        ("/x", "quit"),
+        ("/a {hwnd}", "quit"),
+    ]
+    for form, expected in rows:
+        parent = ctx.parent(152, 112) if expected == "preview" else owner
+        args = form.format(hwnd=parent.hwnd, stale=stale).split()
+        what = f"{' '.join(args) or '(nothing)'}"
+        ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+        saver = ctx.saver(*args, cwd=folder)
+        try:
+            if expected == "full screen":
+                if wait_full_screen(ctx, saver):
+                    ctx.x("xdotool", "key", "space")
+                    expect_exit(saver, what)
+            elif expected == "preview":
+                child = parent.poll("child", lambda answer: answer != ["child", "none"])
+                check(child == ["child", "0", "0", "152", "112"], f"{what}: child {child}")
+                parent.ask("destroy")
+                expect_exit(saver, what)
+            elif expected.startswith("about"):
+                about = owner.poll("about", lambda answer: answer != ["about", "none"])
+                # A modal box disables its owner.
+                wanted = ["about", str(owner.hwnd), "0"] if expected == "about owned" else ["about", "0", "1"]
+                check(about == wanted, f"{what}: {about}, not {wanted}")
+                owner.ask("closeabout")
+                expect_exit(saver, what)
+            else:
+                expect_exit(saver, what, seconds=5)
+                check(owner.ask("about") == ["about", "none"], f"{what}: an about box")
+        finally:
+            saver.kill()
+            if parent is not owner:
+                parent.end()
+
+
+def test_name_in_the_settings(ctx, folder):
+    name = ctx.observer.ask("name Z:" + str(ctx.scr).replace("/", "\\"))
+    check(name == ["name", "Korvel"], f"the settings would list {name}")
+
+
+def main():
+    ctx = Context(*sys.argv[1:5])
+    tests = (test_full_screen_frozen, test_full_screen_runs, test_full_screen_ends, test_preview_draws,
+             test_preview_of_the_real_saver, test_command_line, test_name_in_the_settings)
+    try:
+        for test in tests:
+            with tempfile.TemporaryDirectory() as folder:
+                before = len(failures)
+                started = time.monotonic()
+                test(ctx, pathlib.Path(folder))
+                state = "ok" if len(failures) == before else "FAILED"
+                print(f"{test.__name__}: {state} ({time.monotonic() - started:.1f} s)", flush=True)
+    finally:
+        settle(ctx)
+        ctx.observer.end()
+    return kd.report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
