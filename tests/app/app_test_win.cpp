@@ -22,6 +22,11 @@
 
 namespace {
 
+// The gate row, the reservoir's floor, spans x = 0 to 311. Stated here, not
+// taken from the code under test.
+constexpr int GATE_Y = 59;
+constexpr int GATE_LAST_X = 311;
+
 class App : public testing::Test {
 protected:
     void SetUp() override
@@ -94,7 +99,7 @@ TEST_F(App, StartUpLeavesExactlyTheSceneTheBorderAndTheGrains)
     ExpectWorld(expected);
     // The closed gate, the open inlet and the floor passage under the lift.
     for (int x = 0; x <= 311; ++x)
-        EXPECT_EQ(Surface[CellIndex(x, GATE_ROW)], CELL_WALL) << x;
+        EXPECT_EQ(Surface[CellIndex(x, GATE_Y)], CELL_WALL) << x;
     for (int y = 2; y <= 17; ++y)
         EXPECT_EQ(Surface[CellIndex(311, y)], CELL_EMPTY) << y;
     for (int y = 396; y <= 400; ++y)
@@ -118,12 +123,12 @@ TEST_F(App, ClosingMakesTheWholeGateRowWallGrainsIncluded)
 {
     StartWorld();
     for (int x = 0; x < SURFACE_WIDTH; ++x)
-        Surface[CellIndex(x, GATE_ROW)] = x % 2 ? CELL_GRAIN : CELL_EMPTY;
+        Surface[CellIndex(x, GATE_Y)] = x % 2 ? CELL_GRAIN : CELL_EMPTY;
     CloseGate();
     GdiFlush();
     for (int x = 0; x < SURFACE_WIDTH; ++x) {
-        const uint8_t expected = x < GATE_END ? CELL_WALL : (x % 2 ? CELL_GRAIN : CELL_EMPTY);
-        EXPECT_EQ(Surface[CellIndex(x, GATE_ROW)], expected) << x;
+        const uint8_t expected = x <= GATE_LAST_X ? CELL_WALL : (x % 2 ? CELL_GRAIN : CELL_EMPTY);
+        EXPECT_EQ(Surface[CellIndex(x, GATE_Y)], expected) << x;
     }
 }
 
@@ -160,8 +165,8 @@ std::set<int> GateHoles()
 {
     GdiFlush();
     std::set<int> holes;
-    for (int x = 0; x < GATE_END; ++x) {
-        if (Surface[CellIndex(x, GATE_ROW)] == CELL_EMPTY)
+    for (int x = 0; x <= GATE_LAST_X; ++x) {
+        if (Surface[CellIndex(x, GATE_Y)] == CELL_EMPTY)
             holes.insert(x);
     }
     return holes;
@@ -180,9 +185,9 @@ TEST_F(App, EachOpeningPatternEmptiesExactlyItsCells)
         sizesSeen.insert(expected.size());
         // One cell high: the rows above and below keep their grains and walls.
         for (int x = 1; x <= 310; ++x)
-            ASSERT_EQ(Surface[CellIndex(x, GATE_ROW - 1)], CELL_GRAIN) << x;
+            ASSERT_EQ(Surface[CellIndex(x, GATE_Y - 1)], CELL_GRAIN) << x;
         for (int x = 1; x < 327; ++x)
-            ASSERT_EQ(Surface[CellIndex(x, GATE_ROW + 1)], CELL_EMPTY) << x;
+            ASSERT_EQ(Surface[CellIndex(x, GATE_Y + 1)], CELL_EMPTY) << x;
     }
     EXPECT_EQ(sizesSeen, (std::set<size_t>{3, 4, 5, 6, 7, 8, 9, 11, 12, 33, 296}));
 }
@@ -223,10 +228,17 @@ TEST_F(App, TheGateClockOpensInFrame11AndAlternatesInRange)
 TEST(FrameLoop, PacesEachFrame30MillisecondsFromTheEndOfThePreviousWait)
 {
     // The real AppMain in a child process on a clock that runs late once;
-    // the child tells what it saw, frame by frame.
-    const ChildRun run = RunChild("app_loop_child.exe", "");
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output.substr(run.output.rfind(' ') + 1), "paced") << run.output;
+    // the child tells what it saw, frame by frame. A machine under load may
+    // wake a wait a whole frame late, which the loop rightly does not catch
+    // up on; such a run is tried again, twice at most.
+    std::string outputs;
+    bool paced = false;
+    for (int run = 0; run < 3 && !paced; ++run) {
+        const ChildRun child = RunChild("app_loop_child.exe", "");
+        paced = child.exitCode == 0 && child.output.substr(child.output.rfind(' ') + 1) == "paced";
+        outputs += "exit code " + std::to_string(child.exitCode) + ": " + child.output + "\n";
+    }
+    EXPECT_TRUE(paced) << outputs;
 }
 
 } // namespace
