@@ -258,12 +258,14 @@ TEST_F(Window, DestroyPostsQuitWithCodeZero)
 
 // Shown, so that a repaint that a realization asks for shows as an update
 // region; under Wine's true-colour display a realization remaps nothing, so
-// no palette message may leave one.
+// no palette message may leave one. Once shown it stays so until the last
+// test: showing a window takes the display a while.
 void ShowWindowPainted()
 {
     if (PaletteEntryCount == 0)
         BuildPalette();
-    ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+    if (!IsWindowVisible(MainWindow))
+        ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
     UpdateWindow(MainWindow);
     PumpMessages();
 }
@@ -309,8 +311,6 @@ TEST_F(Window, PaletteMessagesRealizeTheApplicationsPaletteButNotForTheWindowsOw
     PumpMessages();
     EXPECT_EQ(PaletteChangePending, 0);
     EXPECT_FALSE(RepaintPending());
-    ShowWindow(MainWindow, SW_HIDE);
-    PumpMessages();
 }
 
 TEST_F(Window, SizeMessagesSetTheClientSizeFromBothHalves)
@@ -366,8 +366,6 @@ TEST_F(Window, PaintCopiesTheSurfaceOnceTheSizeIsKnown)
     EXPECT_EQ(GetCurrentObject(WindowDC, OBJ_PAL), stock);
     EXPECT_FALSE(RepaintPending());
     SelectPalette(WindowDC, AppPalette, FALSE);
-    ShowWindow(MainWindow, SW_HIDE);
-    PumpMessages();
 }
 
 TEST_F(Window, TheWhitePaintCoversEveryCell)
@@ -446,8 +444,6 @@ TEST_F(Window, PollMouseInClientCoordinatesWithTheButtonsHeldNow)
         EXPECT_EQ(s.x, 100);
         EXPECT_EQ(s.y, 100);
     }
-    ShowWindow(MainWindow, SW_HIDE);
-    PumpMessages();
 }
 
 } // namespace

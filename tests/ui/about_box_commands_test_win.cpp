@@ -8,44 +8,36 @@
 
 namespace {
 
-HWND OpenBox()
-{
-    return CreateDialogParamW(GetModuleHandleW(nullptr), L"DIALOG_1", nullptr, AboutDlgProc, 0);
-}
-
 TEST(AboutBoxCommands, OnlyTheWholeOkCommandAndClosingEndIt)
 {
     struct Case {
         const char* name;
         UINT message;
         WPARAM wParam;
+        bool ends;
     };
-    // One box takes every message that must leave it open: showing a box
+    // Two boxes take every message, each until one ends it: showing a box
     // costs the display a while.
-    constexpr Case stays[] = {
-        {"cancel, as Escape sends it", WM_COMMAND, IDCANCEL},
-        {"OK's id with another notification", WM_COMMAND, MAKEWPARAM(IDOK, 1)},
-        {"another command", WM_COMMAND, 3},
+    constexpr Case cases[] = {
+        {"cancel, as Escape sends it", WM_COMMAND, IDCANCEL, false},
+        {"OK's id with another notification", WM_COMMAND, MAKEWPARAM(IDOK, 1), false},
+        {"another command", WM_COMMAND, 3, false},
+        {"the close message", WM_CLOSE, 0, true},
+        {"OK clicked", WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), true},
     };
-    HWND box = OpenBox();
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(IsWindowVisible(box));
-    for (const Case& c : stays) {
+    HWND box = nullptr;
+    for (const Case& c : cases) {
+        if (box == nullptr) {
+            box = CreateDialogParamW(GetModuleHandleW(nullptr), L"DIALOG_1", nullptr, AboutDlgProc, 0);
+            ASSERT_NE(box, nullptr) << c.name;
+            ASSERT_TRUE(IsWindowVisible(box)) << c.name;
+        }
         EXPECT_EQ(SendMessageW(box, c.message, c.wParam, 0), 0) << c.name;
-        EXPECT_TRUE(IsWindowVisible(box)) << c.name;
-    }
-    DestroyWindow(box);
-
-    constexpr Case ends[] = {
-        {"OK clicked", WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)},
-        {"the close message", WM_CLOSE, 0},
-    };
-    for (const Case& c : ends) {
-        box = OpenBox();
-        ASSERT_NE(box, nullptr) << c.name;
-        EXPECT_EQ(SendMessageW(box, c.message, c.wParam, 0), 0) << c.name;
-        EXPECT_FALSE(IsWindowVisible(box)) << c.name;
-        DestroyWindow(box);
+        EXPECT_EQ(IsWindowVisible(box) == 0, c.ends) << c.name;
+        if (c.ends) {
+            DestroyWindow(box);
+            box = nullptr;
+        }
     }
 }
 
