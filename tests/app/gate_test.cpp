@@ -10,9 +10,12 @@
 
 namespace {
 
+// The generator's state as the program starts, before any test seeds it.
+const uint32_t StateAtLoad = GateRandomState;
+
 TEST(GateRandom, DrawsFromTheSeededState)
 {
-    GateRandomState = 1; // as before seeding
+    GateRandomState = StateAtLoad; // as before seeding
     for (int32_t value : {346, 130, 10982, 1090, 11656})
         EXPECT_EQ(GateRandom(), value);
 

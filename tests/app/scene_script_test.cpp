@@ -127,6 +127,31 @@ TEST(LookupScriptWord, CodesInTableOrder)
         EXPECT_EQ(LookupScriptWord(token), code) << '"' << token << '"';
 }
 
+TEST(CheckScriptCommand, FieldCountsAndColoursAtTheirLimits)
+{
+    struct Case {
+        ScriptLine line;
+        int32_t count;
+        ScriptVerdict verdict;
+    };
+    const std::vector<Case> cases = {
+        {{{SCRIPT_PENWIDTH, 3}}, 1, ScriptVerdict::FIELD_COUNT},
+        {{{SCRIPT_PENWIDTH, 3}}, 2, ScriptVerdict::RUNS},
+        {{{SCRIPT_PENWIDTH, 3, 4}}, 3, ScriptVerdict::FIELD_COUNT},
+        {{{SCRIPT_LINE, 0, 100, 50, 100}}, 5, ScriptVerdict::FIELD_COUNT},
+        {{{SCRIPT_LINE, 0, 100, 50, 100, 1}}, 6, ScriptVerdict::RUNS},
+        {{{SCRIPT_FILLELLIPSE, 0, 100, 50, 100, 1, 2, 3}}, 8, ScriptVerdict::RUNS},
+        {{{SCRIPT_BOX, 0, 100, 50, 100, -1}}, 6, ScriptVerdict::COLOUR},
+        {{{SCRIPT_BOX, 0, 100, 50, 100, 0}}, 6, ScriptVerdict::RUNS},
+        {{{SCRIPT_BOX, 0, 100, 50, 100, 3}}, 6, ScriptVerdict::RUNS},
+        {{{SCRIPT_BOX, 0, 100, 50, 100, 4}}, 6, ScriptVerdict::COLOUR},
+        {{{SCRIPT_NONE, 0, 100, 50, 100, 1}}, 6, ScriptVerdict::UNKNOWN_WORD},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckScriptCommand(c.line, c.count), c.verdict)
+            << "code " << c.line.field[0] << ", " << c.count << " fields, colour " << c.line.field[5];
+}
+
 // The pieces ReadScriptPiece cuts a file of these bytes into.
 std::vector<std::string> Pieces(const std::string& bytes)
 {

@@ -109,6 +109,7 @@ TEST_F(Palette, TopByteOfTheColourIsIgnored)
     EXPECT_EQ(ColorTable[0].rgbRed, 0x56);
     EXPECT_EQ(ColorTable[0].rgbGreen, 0x34);
     EXPECT_EQ(ColorTable[0].rgbBlue, 0x12);
+    EXPECT_EQ(ColorTable[0].rgbReserved, 0);
     EXPECT_EQ(PaletteColor(0), 0x02123456u);
 }
 

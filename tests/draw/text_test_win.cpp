@@ -76,15 +76,25 @@ TEST_F(Text, OneTextFontAtATimeHoweverManyCalls)
 
 TEST_F(Text, TheFontAsked)
 {
-    SetTextHeight(-24);
-    LOGFONTW font = {};
-    ASSERT_EQ(GetObjectW(TextFont, sizeof font, &font), static_cast<int>(sizeof font));
-    EXPECT_EQ(font.lfHeight, -24);
-    EXPECT_EQ(font.lfWeight, FW_THIN);
-    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
-    EXPECT_EQ(font.lfClipPrecision, CLIP_LH_ANGLES);
-    EXPECT_EQ(font.lfPitchAndFamily, FF_ROMAN);
-    EXPECT_STREQ(font.lfFaceName, L"\uFF2D\uFF33 \u660E\u671D");
+    for (const int height : {-24, 24}) {
+        SetTextHeight(height);
+        LOGFONTW font = {};
+        ASSERT_EQ(GetObjectW(TextFont, sizeof font, &font), static_cast<int>(sizeof font));
+        EXPECT_EQ(font.lfHeight, height) << "passed through as given";
+        EXPECT_EQ(font.lfWidth, 0);
+        EXPECT_EQ(font.lfEscapement, 0);
+        EXPECT_EQ(font.lfOrientation, 0);
+        EXPECT_EQ(font.lfWeight, FW_THIN);
+        EXPECT_EQ(font.lfItalic, 0);
+        EXPECT_EQ(font.lfUnderline, 0);
+        EXPECT_EQ(font.lfStrikeOut, 0);
+        EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
+        EXPECT_EQ(font.lfOutPrecision, OUT_DEFAULT_PRECIS);
+        EXPECT_EQ(font.lfClipPrecision, CLIP_LH_ANGLES);
+        EXPECT_EQ(font.lfQuality, DEFAULT_QUALITY);
+        EXPECT_EQ(font.lfPitchAndFamily, FF_ROMAN);
+        EXPECT_STREQ(font.lfFaceName, L"\uFF2D\uFF33 \u660E\u671D");
+    }
 }
 
 TEST_F(Text, DrawStringPutsShiftJisTextIntoTheSurfaceOnly)
@@ -170,11 +180,22 @@ TEST_F(Text, ClearingTheWindowOnlyWhileMirroring)
 
 TEST_F(Text, ClipboardHoldsOneBitmapOfTheSurface)
 {
+    // Text that another program left on the clipboard goes with the copy.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(text), "old", 4);
+    GlobalUnlock(text);
+    SetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+
     for (int i = 0; i < SURFACE_CELLS; ++i)
         Surface[i] = static_cast<uint8_t>(i % 4);
     const std::vector<uint8_t> cells = SurfaceCopy();
     const DWORD objects = GdiObjectCount();
     CopyToClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     EXPECT_EQ(SurfaceCopy(), cells);
     for (HDC dc : {WindowDC, SurfaceDC}) {
         EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(NULL_PEN));

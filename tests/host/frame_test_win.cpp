@@ -1,7 +1,9 @@
 // The frame services on a real message queue, with the test clock in place of
 // the program's: waits from now and from the previous wait, the wrap of the
 // counter, the pump interval, Present, and the quit message ending a pump.
-// The clock moves only when a test moves it, so each stamp is checked exactly.
+// Where the clock stands still it moves only when a test moves it, so each
+// stamp is checked exactly; where it runs with real time, what a wait does
+// meanwhile is read off the clock at the moment it does it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "host/pacing.h"
 #include "host/window.h"
 #include "sim/world.h"
+#include "support/child_process_win.h"
 #include "support/korvel_window_win.h"
 #include "support/test_clock.h"
 
@@ -67,11 +70,17 @@ struct Step {
 // wait takes it, and the test then fails on its stamps instead of hanging.
 constexpr DWORD GIVE_UP_MS = 10000;
 
+// Forgets the probes handled so far, for a thread that waits for the next.
+void ForgetHandledProbes()
+{
+    while (WaitForSingleObject(ProbesHandled, 0) == WAIT_OBJECT_0) { }
+}
+
 // WaitSince(ms) with one probe pending, while a second thread takes the steps
 // in order, the first once that probe is handled.
 void WaitWhileClockMoves(int32_t ms, const std::vector<Step>& steps)
 {
-    while (WaitForSingleObject(ProbesHandled, 0) == WAIT_OBJECT_0) { }
+    ForgetHandledProbes();
     // A reading a whole run of the counter after the wait's start ends any wait.
     const uint32_t runOut = (ms < 0 ? LastWaitTick : TickCount()) - 1;
     const HANDLE over = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -145,16 +154,56 @@ TEST_F(Frame, WaitWhoseTimeIsUpHandlesNoMessage)
     }
 }
 
-TEST_F(Frame, WaitFromThePreviousWaitHandlesMessagesAsTheyArrive)
+TEST_F(Frame, WaitHandlesEachMessageAsItArrives)
 {
-    // 10 ms after the previous wait: 20 ms to go. The probe posted 5 ms into
-    // the wait is handled while the clock still reads that; a wait that only
-    // looked at its queue when the time ran out would see it at 20 or never.
-    LastWaitTick = START - 10;
-    WaitWhileClockMoves(-30, {{START + 5, Move::Probe}, {START + 20, Move::Asleep}});
-    EXPECT_EQ(ProbeTicks, (std::vector<uint32_t>{START, START + 5}));
-    EXPECT_EQ(LastWaitTick, START + 20);
-    EXPECT_EQ(LastPumpTick, START + 20);
+    // The clock runs. 100 ms after the previous wait, WaitSince(-300) has
+    // 200 ms to go. A probe posted once the wait has gone to sleep, 10 ms in,
+    // is handled at once: the clock reads well short of the deadline then. A
+    // wait that slept to its deadline before looking would find the probe
+    // only when its time is up, and leave it queued.
+    ForgetHandledProbes();
+    RunTestClock(START);
+    LastWaitTick = START - 100;
+    const uint32_t deadline = START + 200;
+    std::thread poster([] {
+        // The first probe is handled by the wait's first drain.
+        WaitForSingleObject(ProbesHandled, GIVE_UP_MS);
+        Sleep(10);
+        PostMessageA(MainWindow, PROBE, 0, 0);
+    });
+    PostMessageA(MainWindow, PROBE, 0, 0);
+    WaitSince(-300);
+    poster.join();
+    ASSERT_EQ(ProbeTicks.size(), 2u) << "the probe is still queued";
+    EXPECT_LT(ProbeTicks[1], deadline);
+    EXPECT_GE(LastWaitTick, deadline) << "the wait still waits out its time";
+}
+
+TEST_F(Frame, ASleptOutWaitEndsAtItsDeadlineUnlessWokenAWholeIntervalLate)
+{
+    // The clock runs, and from the deadline on it reads late ms more: the
+    // platform woke the wait that late. A little late, the wait ends at its
+    // deadline, so the frames keep their period; a whole interval late, it
+    // ends now, so late frames are not caught up in a burst.
+    struct Case {
+        const char* name;
+        uint32_t late;
+        bool atDeadline;
+    };
+    constexpr Case cases[] = {
+        {"woken 5 ms late", 5, true},
+        {"woken a whole interval late", 200, false},
+    };
+    for (const Case& c : cases) {
+        RunTestClock(START, START + 200, c.late);
+        WaitSince(200);
+        if (c.atDeadline) {
+            EXPECT_EQ(LastWaitTick, START + 200) << c.name;
+        } else {
+            EXPECT_GE(LastWaitTick, START + 400) << c.name;
+        }
+        EXPECT_EQ(LastPumpTick, LastWaitTick) << c.name;
+    }
 }
 
 TEST_F(Frame, WaitFromNowAcrossTheWrapOfTheCounter)
@@ -183,50 +232,52 @@ TEST_F(Frame, WaitFromNowAcrossTheWrapOfTheCounter)
     }
 }
 
-TEST_F(Frame, WaitEndStampedNowWhenAMessageOrAWholeIntervalMadeItLate)
+TEST_F(Frame, AWaitEndedByAMessagePastItsDeadlineEndsNow)
 {
-    // 30 ms from now. Past the deadline by 3 ms after handling a message, the
-    // wait ends now; slept out a whole interval late, too.
-    struct Case {
-        const char* name;
-        Step end;
-        uint32_t stamp;
-    };
-    const Case cases[] = {
-        {"slept out on the deadline", {START + 30, Move::Asleep}, START + 30},
-        {"a message handled 3 ms past the deadline", {START + 33, Move::Message}, START + 33},
-        {"slept out a whole interval late", {START + 60, Move::Asleep}, START + 60},
-    };
-    for (const Case& c : cases) {
-        SetTestClock(START);
-        WaitWhileClockMoves(30, {c.end});
-        EXPECT_EQ(ProbeTicks, std::vector<uint32_t>{START}) << c.name;
-        EXPECT_EQ(LastWaitTick, c.stamp) << c.name;
-        EXPECT_EQ(LastPumpTick, c.stamp) << c.name;
-        ProbeTicks.clear();
-    }
+    // 30 ms from now; the message that the wait handles moves the clock 3 ms
+    // past the deadline, and the wait ends then, not at the deadline.
+    WaitWhileClockMoves(30, {{START + 33, Move::Message}});
+    EXPECT_EQ(ProbeTicks, std::vector<uint32_t>{START});
+    EXPECT_EQ(LastWaitTick, START + 33);
+    EXPECT_EQ(LastPumpTick, START + 33);
 }
 
-TEST_F(Frame, PumpEveryIntervalFromTheLastStamp)
+TEST_F(Frame, PumpEveryIntervalFromTheEndOfTheLastPumpOrWait)
 {
-    struct Case {
+    enum Call { EVERY, PUMP, WAIT };
+    struct Step {
         const char* name;
-        uint32_t lastPumpTick;
-        bool pumps;
+        uint32_t clock;
+        Call call; // PumpMessagesEvery(100), PumpMessages() or WaitSince(0)
+        bool pumps; // the probe posted before the call is handled
+        uint32_t stamp; // LastPumpTick afterwards
     };
-    constexpr Case cases[] = {
-        {"the first call of the run", 0, true},
-        {"50 ms after the last pump", START - 50, false},
-        {"99 ms after the last pump", START - 99, false},
-        {"100 ms after the last pump", START - 100, true},
+    constexpr Step steps[] = {
+        {"the first call of the run", START, EVERY, true, START},
+        {"50 ms after that pump", START + 50, EVERY, false, START},
+        {"99 ms after it", START + 99, EVERY, false, START},
+        {"100 ms after it", START + 100, EVERY, true, START + 100},
+        {"a pump of its own", START + 130, PUMP, true, START + 130},
+        {"99 ms after that pump", START + 229, EVERY, false, START + 130},
+        {"a wait, which drains nothing", START + 240, WAIT, false, START + 240},
+        {"99 ms after the wait", START + 339, EVERY, false, START + 240},
+        {"100 ms after the wait", START + 340, EVERY, true, START + 340},
     };
-    for (const Case& c : cases) {
-        LastPumpTick = c.lastPumpTick;
+    LastPumpTick = 0;
+    for (const Step& s : steps) {
+        SetTestClock(s.clock);
         PostMessageA(MainWindow, PROBE, 0, 0);
-        PumpMessagesEvery(100);
-        EXPECT_EQ(ProbeTicks.size(), c.pumps ? 1u : 0u) << c.name;
-        EXPECT_EQ(LastPumpTick, c.pumps ? START : c.lastPumpTick) << c.name;
-        PumpMessages();
+        if (s.call == EVERY)
+            PumpMessagesEvery(100);
+        else if (s.call == PUMP)
+            PumpMessages();
+        else
+            WaitSince(0);
+        EXPECT_EQ(ProbeTicks.size(), s.pumps ? 1u : 0u) << s.name;
+        EXPECT_EQ(LastPumpTick, s.stamp) << s.name;
+        // Removed by hand: a pump would stamp the clock again.
+        MSG probe;
+        while (PeekMessageA(&probe, MainWindow, PROBE, PROBE, PM_REMOVE)) { }
         ProbeTicks.clear();
     }
 }
@@ -281,36 +332,17 @@ TEST_F(Frame, PresentCopiesWhatTheLastSizeReported)
     DeleteObject(target);
 }
 
-// Runs the child program with one argument and returns its exit code.
-DWORD RunChild(const char* argument)
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string child = path;
-    child = child.substr(0, child.find_last_of("\\/") + 1) + "host_quit_child.exe";
-    std::string command = "\"" + child + "\" " + argument;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(
-            child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return 1000;
-    DWORD code = 1001;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
 TEST(Quit, EndsTheProcessInsideThePumpWithItsCode)
 {
     // 7 is the quit message's own code; 98 would mean the message behind it
     // was dispatched, 99 that the pump returned.
-    EXPECT_EQ(RunChild("pump"), 7u);
-    EXPECT_EQ(RunChild("wait"), 7u);
-    // Closing the window: destroy, quit with 0, Shutdown.
-    EXPECT_EQ(RunChild("close"), 0u);
+    EXPECT_EQ(RunChild("host_quit_child.exe", "pump").exitCode, 7u);
+    EXPECT_EQ(RunChild("host_quit_child.exe", "wait").exitCode, 7u);
+    // Closing the window: destroy, quit with 0, Shutdown, which releases the
+    // Surface and the text font and ends through the run time's exit.
+    const ChildRun closed = RunChild("host_quit_child.exe", "close");
+    EXPECT_EQ(closed.exitCode, 0u);
+    EXPECT_EQ(closed.output, "closing, released");
 }
 
 } // namespace

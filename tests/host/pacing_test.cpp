@@ -73,6 +73,7 @@ TEST(PumpDue, EveryHundredMilliseconds)
 {
     constexpr PumpCase cases[] = {
         {0, 12345, true}, // nothing pumped yet
+        {0, 50, true}, // nothing pumped yet, 50 ms after the system started
         {10000, 10050, false}, // 50 ms after the last pump
         {10000, 10099, false}, {10000, 10100, true}, // 100 ms after
         {0xFFFFFFC0u, 0x00000010u, false}, // 80 ms, across the wrap

@@ -2,11 +2,19 @@
 // inside a pump, so the test runs it here and reads the exit code.
 //   quit_child pump|wait  posts quit with code 7 and, behind it, a message
 //                         whose handler would exit with 98; then pumps
-//   quit_child close      closes the real window and pumps: Shutdown, code 0
+//   quit_child close      makes a text font, closes the real window and
+//                         pumps: Shutdown, code 0. On its way out the run
+//                         time's exit handlers write "released" if the
+//                         Surface's DC and bitmap and the text font are gone,
+//                         into an output that only the run time's own end
+//                         flushes
 // Any pump that returns ends the child with 99.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <windows.h>
 
+#include "draw/text.h"
 #include "host/frame.h"
 #include "host/host_state.h"
 #include "host/window.h"
@@ -21,6 +29,17 @@ LRESULT ExitBehindQuit(HWND, UINT, WPARAM, LPARAM)
     ExitProcess(98);
 }
 
+// What Shutdown must have deleted by the time the exit handlers run.
+HGDIOBJ Released[3] = {};
+
+void SayWhetherReleased()
+{
+    bool all = true;
+    for (const HGDIOBJ object : Released)
+        all &= GetObjectType(object) == 0;
+    std::printf("%s", all ? "released" : "kept");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,6 +49,14 @@ int main(int argc, char** argv)
     OpenKorvelWindow();
     AddMessageHandler(BEHIND_QUIT, ExitBehindQuit);
     if (std::strcmp(argv[1], "close") == 0) {
+        SetTextHeight(12);
+        Released[0] = SurfaceDC;
+        Released[1] = SurfaceBitmap;
+        Released[2] = TextFont;
+        std::atexit(SayWhetherReleased);
+        // Kept in the stream's buffer: only the run time's end writes it.
+        std::setvbuf(stdout, nullptr, _IOFBF, 4096);
+        std::printf("closing, ");
         // No handler for close: the default procedure destroys the window.
         PostMessageA(MainWindow, WM_CLOSE, 0, 0);
         WaitSince(5000);

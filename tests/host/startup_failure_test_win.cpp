@@ -54,7 +54,7 @@ TEST(StartupFailure, EndsQuietlyWithCodeZeroShowingAndDrawingNothing)
         const std::vector<uint32_t> before = CaptureScreen();
         // 77: a window was shown; 78 and 79: start-up went on, 78 with the
         // screen's DC as the window's.
-        EXPECT_EQ(RunChildProgram(c.child, "", 60000), 0u) << c.name;
+        EXPECT_EQ(RunChild(c.child, "").exitCode, 0u) << c.name;
         EXPECT_TRUE(CaptureScreen() == before) << c.name;
     }
 }

@@ -67,6 +67,8 @@ TEST_F(Window, ClassAndWindowAsStartUpMakesThem)
     EXPECT_TRUE(NullPenAndBrushAtStart);
     EXPECT_EQ(GetClassLongA(MainWindow, GCL_STYLE), 0x2023u);
     EXPECT_EQ(GetClassLongPtrA(MainWindow, GCLP_WNDPROC), reinterpret_cast<LONG_PTR>(WndProc));
+    EXPECT_EQ(GetClassLongPtrA(MainWindow, GCLP_HCURSOR),
+        reinterpret_cast<LONG_PTR>(LoadCursorA(nullptr, IDC_ARROW)));
     char name[16] = {};
     GetClassNameA(MainWindow, name, sizeof name);
     EXPECT_STREQ(name, "KORVEL");
@@ -104,6 +106,7 @@ TEST_F(Window, HandlerChainAndTheBuiltInResults)
         {"the newer registration hides the older", WM_GETTEXTLENGTH, 0, BOTH, 55, 0, 1},
         {"close: the handler alone decides", WM_CLOSE, 0, FIRST, 99, 1, 0},
         {"a listed message returns the table's 0", WM_SETFOCUS, 0, FIRST, 0, 1, 0},
+        {"and so does the lost focus", WM_KILLFOCUS, 0, FIRST, 0, 1, 0},
         {"left press: handler runs, result dropped", WM_LBUTTONDOWN, 0, FIRST, 0, 1, 0},
         {"key press: handler runs, result dropped", WM_KEYDOWN, VK_F5, BOTH, 0, 0, 1},
     };
@@ -148,6 +151,7 @@ TEST_F(Window, KeyTableAndCharacters)
         {WM_CHAR, 0x1B, 27},
         {WM_CHAR, 0x00, 0},
         {WM_CHAR, 0x3042, 0x42},
+        {WM_CHAR, 0xE9, 0xE9},
         {WM_KEYUP, VK_RIGHT, -1},
     };
     for (const KeyCase& c : cases) {
@@ -185,6 +189,20 @@ TEST_F(Window, KeyQueueHolds255)
     for (int i = 0; i < 255; ++i)
         ASSERT_EQ(GetKey(), '0' + i % 10) << i;
     EXPECT_EQ(KeyAvailable(), 0);
+}
+
+TEST_F(Window, EachClearEmptiesItsOwnQueue)
+{
+    for (const char c : {'a', 'b', 'c'})
+        SendMessageA(MainWindow, WM_CHAR, static_cast<WPARAM>(c), 0);
+    SendMessageA(MainWindow, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 2));
+    ClearKeys();
+    EXPECT_EQ(KeyAvailable(), 0);
+    EXPECT_EQ(ClickAvailable(), 1);
+    SendMessageA(MainWindow, WM_CHAR, 'd', 0);
+    ClearClicks();
+    EXPECT_EQ(ClickAvailable(), 0);
+    EXPECT_EQ(GetKey(), 'd');
 }
 
 TEST_F(Window, PressesQueuedWithSignedPositions)
@@ -238,21 +256,80 @@ TEST_F(Window, DestroyPostsQuitWithCodeZero)
     EXPECT_TRUE(IsWindow(MainWindow));
 }
 
-TEST_F(Window, PaletteChangeIsNotedOnlyOnceAPaletteExistsAndRealizedByThePump)
+// Shown, so that a repaint that a realization asks for shows as an update
+// region; under Wine's true-colour display a realization remaps nothing, so
+// no palette message may leave one. Once shown it stays so until the last
+// test: showing a window takes the display a while.
+void ShowWindowPainted()
+{
+    if (PaletteEntryCount == 0)
+        BuildPalette();
+    if (!IsWindowVisible(MainWindow))
+        ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+    UpdateWindow(MainWindow);
+    PumpMessages();
+}
+
+bool RepaintPending()
+{
+    return GetUpdateRect(MainWindow, nullptr, FALSE) != 0;
+}
+
+TEST_F(Window, PaletteMessagesRealizeTheApplicationsPaletteButNotForTheWindowsOwnChange)
 {
     if (PaletteEntryCount == 0) {
         EXPECT_EQ(SendMessageA(MainWindow, WM_PALETTEISCHANGING, 0, 0), 0);
-        EXPECT_EQ(PaletteChangePending, 0);
-        BuildPalette();
+        EXPECT_EQ(PaletteChangePending, 0) << "no palette yet: nothing to note";
     }
+    ShowWindowPainted();
+    const HGDIOBJ stock = GetStockObject(DEFAULT_PALETTE);
+    struct Case {
+        const char* name;
+        UINT message;
+        HWND changer;
+        bool realizes; // selects the application's palette into WindowDC
+    };
+    const Case cases[] = {
+        {"the window's own change", WM_PALETTECHANGED, MainWindow, false},
+        {"another window's change", WM_PALETTECHANGED, GetDesktopWindow(), true},
+        {"the query for a new palette", WM_QUERYNEWPALETTE, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SelectPalette(WindowDC, static_cast<HPALETTE>(stock), FALSE);
+        ValidateRect(MainWindow, nullptr);
+        EXPECT_EQ(SendMessageA(MainWindow, c.message, reinterpret_cast<WPARAM>(c.changer), 0), 0) << c.name;
+        EXPECT_EQ(GetCurrentObject(WindowDC, OBJ_PAL), c.realizes ? AppPalette : stock) << c.name;
+        EXPECT_FALSE(RepaintPending()) << c.name;
+    }
+
+    // A change under way is only noted, and realized by the next pump once
+    // it has handled every pending message.
     EXPECT_EQ(SendMessageA(MainWindow, WM_PALETTEISCHANGING, 0, 0), 0);
     EXPECT_EQ(PaletteChangePending, 1);
     EXPECT_EQ(SendMessageA(MainWindow, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(MainWindow), 0), 0);
-    EXPECT_EQ(SendMessageA(MainWindow, WM_QUERYNEWPALETTE, 0, 0), 0);
     EXPECT_EQ(PaletteChangePending, 1);
     PumpMessages();
     EXPECT_EQ(PaletteChangePending, 0);
-    EXPECT_EQ(GetCurrentObject(WindowDC, OBJ_PAL), AppPalette);
+    EXPECT_FALSE(RepaintPending());
+}
+
+TEST_F(Window, SizeMessagesSetTheClientSizeFromBothHalves)
+{
+    struct Case {
+        LPARAM lParam;
+        int width;
+        int height;
+    };
+    constexpr Case cases[] = {
+        {MAKELPARAM(336, 402), 336, 402}, {MAKELPARAM(200, 100), 200, 100}, {MAKELPARAM(0, 0), 0, 0},
+        {MAKELPARAM(0x8000, 0xFFFF), 32768, 65535}, // each half zero-extended
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendMessageA(MainWindow, WM_SIZE, SIZE_RESTORED, c.lParam), 0);
+        EXPECT_EQ(ClientWidth, c.width) << std::hex << c.lParam;
+        EXPECT_EQ(ClientHeight, c.height) << std::hex << c.lParam;
+    }
+    ClientWidth = ClientHeight = 0;
 }
 
 COLORREF WindowPixel(int x, int y)
@@ -263,14 +340,7 @@ COLORREF WindowPixel(int x, int y)
 
 TEST_F(Window, PaintCopiesTheSurfaceOnceTheSizeIsKnown)
 {
-    if (PaletteEntryCount == 0)
-        BuildPalette();
-    // Showing the window brings the system's size message.
-    ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
-    UpdateWindow(MainWindow);
-    PumpMessages();
-    EXPECT_EQ(ClientWidth, 336);
-    EXPECT_EQ(ClientHeight, 402);
+    ShowWindowPainted();
 
     GdiFlush();
     std::memset(Surface, CELL_WALL, SURFACE_CELLS);
@@ -282,16 +352,63 @@ TEST_F(Window, PaintCopiesTheSurfaceOnceTheSizeIsKnown)
     RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(WindowPixel(100, 100), RGB(255, 255, 255));
 
+    // The reported width, but every row whatever the reported height; the
+    // palette that WindowDC held is back afterwards, and nothing is left to
+    // repaint.
     ClientWidth = 336;
+    ClientHeight = 100;
+    const HGDIOBJ stock = GetStockObject(DEFAULT_PALETTE);
+    SelectPalette(WindowDC, static_cast<HPALETTE>(stock), FALSE);
     RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(WindowPixel(100, 100), RGB(0, 255, 0));
     EXPECT_EQ(WindowPixel(0, 0), RGB(0, 255, 255));
     EXPECT_EQ(WindowPixel(335, 401), RGB(0, 160, 255));
-    ShowWindow(MainWindow, SW_HIDE);
-    PumpMessages();
+    EXPECT_EQ(GetCurrentObject(WindowDC, OBJ_PAL), stock);
+    EXPECT_FALSE(RepaintPending());
+    SelectPalette(WindowDC, AppPalette, FALSE);
 }
 
-TEST_F(Window, PollMouseInClientCoordinates)
+TEST_F(Window, TheWhitePaintCoversEveryCell)
+{
+    // White lands as the index of the colour table's white entry: give the
+    // table one, and every other entry black.
+    GdiFlush();
+    std::array<RGBQUAD, 256> saved = {};
+    GetDIBColorTable(SurfaceDC, 0, 256, saved.data());
+    std::array<RGBQUAD, 256> blackButSeven = {};
+    blackButSeven[7] = {255, 255, 255, 0};
+    SetDIBColorTable(SurfaceDC, 0, 256, blackButSeven.data());
+    std::memset(Surface, 3, SURFACE_CELLS);
+    PaintSurfaceWhite();
+    GdiFlush();
+    int unpainted = 0;
+    for (int i = 0; i < SURFACE_CELLS; ++i)
+        unpainted += Surface[i] != 7;
+    EXPECT_EQ(unpainted, 0);
+    SetDIBColorTable(SurfaceDC, 0, 256, saved.data());
+}
+
+// Presses a mouse button through the system's input, as a user does.
+void MouseInput(DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+// PollMouse once the system has taken the input in, or after a second.
+MouseState PollMouseFor(int32_t buttons)
+{
+    MouseState s = PollMouse();
+    for (int i = 0; i < 100 && s.buttons != buttons; ++i) {
+        Sleep(10);
+        s = PollMouse();
+    }
+    return s;
+}
+
+TEST_F(Window, PollMouseInClientCoordinatesWithTheButtonsHeldNow)
 {
     SetWindowPos(MainWindow, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     POINT origin = {0, 0};
@@ -302,6 +419,30 @@ TEST_F(Window, PollMouseInClientCoordinates)
         EXPECT_EQ(s.x, p.x);
         EXPECT_EQ(s.y, p.y);
         EXPECT_EQ(s.buttons, 0);
+    }
+
+    // The presses land on this window, on top where no other test program's
+    // window lies.
+    SetWindowPos(MainWindow, HWND_TOP, 700, 500, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    origin = {0, 0};
+    ClientToScreen(MainWindow, &origin);
+    SetCursorPos(origin.x + 100, origin.y + 100);
+    struct Press {
+        DWORD flags;
+        int32_t buttons; // held afterwards
+    };
+    constexpr Press presses[] = {
+        {MOUSEEVENTF_LEFTDOWN, 1},
+        {MOUSEEVENTF_RIGHTDOWN, 3},
+        {MOUSEEVENTF_LEFTUP, 2},
+        {MOUSEEVENTF_RIGHTUP, 0},
+    };
+    for (const Press& p : presses) {
+        MouseInput(p.flags);
+        const MouseState s = PollMouseFor(p.buttons);
+        EXPECT_EQ(s.buttons, p.buttons) << "after input " << p.flags;
+        EXPECT_EQ(s.x, 100);
+        EXPECT_EQ(s.y, 100);
     }
 }
 

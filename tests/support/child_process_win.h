@@ -1,5 +1,6 @@
-// Test programs that end the process (start-up failures, the quit message)
-// are run as children and judged by their exit code.
+// Runs a program of the test's own folder as a child process, for rules that
+// end the process (start-up failures, the quit message, the frame loop): its
+// exit code, and what it wrote to its standard output.
 #pragma once
 
 #include <string>
@@ -9,7 +10,13 @@
 inline constexpr DWORD CHILD_NOT_STARTED = 1000;
 inline constexpr DWORD CHILD_TIMED_OUT = 1001;
 
-// Runs the program of that file name in the test program's own folder with
-// the arguments, and returns its exit code. A child still running after
-// timeout ms is ended and gives CHILD_TIMED_OUT.
-DWORD RunChildProgram(const std::string& program, const std::string& arguments, DWORD timeout);
+struct ChildRun {
+    DWORD exitCode;
+    std::string output;
+};
+
+// Starts NAME from the folder of the running test program with the argument
+// line and waits up to timeoutMs for it to end; one still running then is
+// ended and gives CHILD_TIMED_OUT. Its output must fit the pipe (a few
+// lines), since it is read only once the child has ended.
+ChildRun RunChild(const char* name, const std::string& arguments, DWORD timeoutMs = 60000);

@@ -1,5 +1,9 @@
 #include "support/test_host_win.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "app/app.h"
 #include "draw/palette.h"
 #include "host/host_state.h"
@@ -34,7 +38,33 @@ void UseAppPalette()
         BuildPalette();
 }
 
+namespace {
+
+// Wine reports no GDI objects at all through GetGuiResources. There the count
+// is read off its handle table, whose slot number is the low word of every
+// handle: a new object takes a free slot before a fresh one, so once a batch
+// of probe objects has taken every free slot, each lower slot that no probe
+// took is held by a live object. Enough probes for every slot that a test
+// frees at once.
+constexpr int PROBES = 1024;
+
+DWORD SlotsHeld()
+{
+    std::array<HRGN, PROBES> probes = {};
+    uint32_t highest = 0;
+    for (HRGN& probe : probes) {
+        probe = CreateRectRgn(0, 0, 1, 1);
+        highest = std::max<uint32_t>(highest, LOWORD(reinterpret_cast<uintptr_t>(probe)));
+    }
+    for (int i = PROBES; i-- > 0;)
+        DeleteObject(probes[i]);
+    return highest + 1 - PROBES;
+}
+
+} // namespace
+
 DWORD GdiObjectCount()
 {
-    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    return reported != 0 ? reported : SlotsHeld();
 }

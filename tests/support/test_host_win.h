@@ -11,5 +11,5 @@ void OpenTestHost();
 // Builds the application's own palette once, as start-up builds it.
 void UseAppPalette();
 
-// Number of GDI objects the process owns now.
+// Number of GDI objects the process owns now, up to a constant under Wine.
 DWORD GdiObjectCount();

@@ -268,4 +268,14 @@ TEST_F(Doodle, ACapturedDragLeavingLeftOrTopStaysOnThatSide)
     EXPECT_TRUE(BorderIsWall());
 }
 
+TEST_F(Doodle, MovesWithoutADragDrawNothing)
+{
+    // Doodle is on and the last drag left its point behind; the button is up.
+    DragPoint = {60, 60};
+    Send(WM_MOUSEMOVE, 80, 90);
+    Send(WM_MOUSEMOVE, 10, 200);
+    EXPECT_TRUE(Changed().empty());
+    EXPECT_TRUE(BorderUntouched());
+}
+
 } // namespace

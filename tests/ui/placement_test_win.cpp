@@ -201,4 +201,19 @@ TEST_F(Placement, PositionOnNoMonitorOpensInsideTheRealWorkArea)
     EXPECT_EQ(at.y, monitor.rcWork.bottom - (window.bottom - window.top));
 }
 
+TEST_F(Placement, RestoringKeepsTheSizeAndPaintsAtOnce)
+{
+    WriteProfile("[Window]\r\nx=250\r\ny=180\r\n");
+    RECT before = {};
+    GetWindowRect(MainWindow, &before);
+    RestoreWindowPosition();
+    RECT after = {};
+    GetWindowRect(MainWindow, &after);
+    EXPECT_EQ(after.left, 250);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    // Painted already: nothing is left for a later paint message.
+    EXPECT_FALSE(GetUpdateRect(MainWindow, nullptr, FALSE));
+}
+
 } // namespace

@@ -62,6 +62,8 @@ TEST_F(SystemMenuTest, TheWindowClassCarriesTheProgramsIcon)
 {
     const HICON classIcon = reinterpret_cast<HICON>(GetClassLongPtrA(MainWindow, GCLP_HICON));
     ASSERT_NE(classIcon, nullptr);
+    // The module's own icon, which the system loads once and shares.
+    EXPECT_EQ(classIcon, LoadIconA(GetModuleHandleA(nullptr), "ICON_1"));
     ICONINFO info = {};
     ASSERT_TRUE(GetIconInfo(classIcon, &info));
     BITMAP colour = {};
@@ -72,12 +74,18 @@ TEST_F(SystemMenuTest, TheWindowClassCarriesTheProgramsIcon)
     DeleteObject(info.hbmMask);
 }
 
-TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntries)
+TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntriesWithTheMarksOfTheStart)
 {
+    // Built afresh on the window's standard menu and read before any command
+    // reaches it: the check marks are the ones the build itself sets.
+    GetSystemMenu(MainWindow, TRUE);
+    const int standard = GetMenuItemCount(GetSystemMenu(MainWindow, FALSE));
+    BuildSystemMenu();
+    ExpectMarks(0, 0, 0);
     ASSERT_EQ(SystemMenu, GetSystemMenu(MainWindow, FALSE));
     const int count = GetMenuItemCount(SystemMenu);
-    ASSERT_GE(count, 6);
-    const UINT first = static_cast<UINT>(count - 6);
+    ASSERT_EQ(count, standard + 6);
+    const UINT first = static_cast<UINT>(standard);
     EXPECT_NE(GetMenuItemID(SystemMenu, 0), CMD_DOODLE); // the standard entries stay first
     EXPECT_EQ(GetMenuState(SystemMenu, first, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
     EXPECT_EQ(GetMenuItemID(SystemMenu, first + 1), CMD_DOODLE);
@@ -105,7 +113,6 @@ TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntries)
             EXPECT_EQ(ItemText(sub, i), s.texts[i]);
         }
     }
-    ExpectMarks(0, 0, 0);
 }
 
 struct Step {
