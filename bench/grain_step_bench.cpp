@@ -1,14 +1,28 @@
 // The grain step on the full scene: with the gate's narrow slot open, after
 // the flow has settled into the whole cycle; and with 1000 to 16000 grains
 // (the list's capacity) pouring through the wide-open gate, to show how the
-// cost per grain grows with the crowd.
+// cost per grain grows with the crowd. Each runs twice, with the program's
+// step and with the rules stated plainly, so one run compares the two on the
+// same worlds.
 #include <benchmark/benchmark.h>
 #include <vector>
 
 #include "sim/grain_step.h"
+#include "support/plain_grain_step.h"
 #include "support/scene_cells.h"
 
 namespace {
+
+enum class Step { PROGRAM, PLAIN };
+
+// One step of either kind, the plain one on the same RandomState.
+void Run(Step step, uint8_t* cells, uint32_t* grains, uint16_t count)
+{
+    if (step == Step::PROGRAM)
+        StepGrains(cells, grains, count);
+    else
+        plain::StepGrains(cells, grains, count, RandomState);
+}
 
 void CountPerGrain(benchmark::State& state, uint16_t count)
 {
@@ -17,7 +31,7 @@ void CountPerGrain(benchmark::State& state, uint16_t count)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_StepGrainsFullScene(benchmark::State& state)
+void BM_StepGrainsFullScene(benchmark::State& state, Step step)
 {
     std::vector<uint8_t> cells(SURFACE_CELLS);
     std::vector<uint32_t> grains(GRAIN_CAPACITY);
@@ -28,17 +42,18 @@ void BM_StepGrainsFullScene(benchmark::State& state)
         StepGrains(cells.data(), grains.data(), count);
 
     for (auto _ : state) {
-        StepGrains(cells.data(), grains.data(), count);
+        Run(step, cells.data(), grains.data(), count);
         benchmark::ClobberMemory();
     }
     CountPerGrain(state, count);
 }
-BENCHMARK(BM_StepGrainsFullScene)->Arg(12000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StepGrainsFullScene, program, Step::PROGRAM)->Arg(12000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StepGrainsFullScene, plain, Step::PLAIN)->Arg(12000)->Unit(benchmark::kMicrosecond);
 
 // The scene with range(0) grains laid into the reservoir row by row from its
 // floor up (rows 58 to 3 hold 17360), the gate open from x = 4 to 299 as its
 // widest pattern opens it, and 3000 steps of flow before the clock runs.
-void BM_StepGrainsFlowing(benchmark::State& state)
+void BM_StepGrainsFlowing(benchmark::State& state, Step step)
 {
     std::vector<uint8_t> cells(SURFACE_CELLS);
     std::vector<uint32_t> grains(GRAIN_CAPACITY);
@@ -59,12 +74,21 @@ void BM_StepGrainsFlowing(benchmark::State& state)
         StepGrains(cells.data(), grains.data(), count);
 
     for (auto _ : state) {
-        StepGrains(cells.data(), grains.data(), count);
+        Run(step, cells.data(), grains.data(), count);
         benchmark::ClobberMemory();
     }
     CountPerGrain(state, count);
 }
-BENCHMARK(BM_StepGrainsFlowing)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StepGrainsFlowing, program, Step::PROGRAM)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StepGrainsFlowing, plain, Step::PLAIN)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
