@@ -37,12 +37,21 @@ import korvel_driver as kd  # noqa: E402
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_ticks(pid):
-    try:
-        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    except OSError:
-        return 0
-    return int(fields[11]) + int(fields[12])  # utime + stime
+def cpu_ticks(pids):
+    """pid -> utime + stime, of those of pids that are still running."""
+    ticks = {}
+    for pid in pids:
+        try:
+            fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        ticks[pid] = int(fields[11]) + int(fields[12])
+    return ticks
+
+
+def ticks_used(before, after):
+    # A process that ended meanwhile is left out: its last figure is gone.
+    return sum(after[pid] - before[pid] for pid in before.keys() & after.keys())
 
 
 def processes():
@@ -99,9 +108,9 @@ def baseline(build, seconds):
     prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
     server, others = prefix_processes(prefix)
     pids = server | others
-    before = sum(cpu_ticks(p) for p in pids)
+    before = cpu_ticks(pids)
     time.sleep(seconds)
-    return (sum(cpu_ticks(p) for p in pids) - before) / TICKS / seconds
+    return ticks_used(before, cpu_ticks(pids)) / TICKS / seconds
 
 
 def measure_cpu(build, exe, window, seconds):
@@ -126,15 +135,15 @@ def measure_cpu(build, exe, window, seconds):
         prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
         server, others = prefix_processes(prefix)
         groups = {"program": program, "wineserver": server, "others": others - program}
-        before = {name: sum(cpu_ticks(p) for p in pids) for name, pids in groups.items()}
+        before = {name: cpu_ticks(pids) for name, pids in groups.items()}
         t0 = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - t0
-        after = {name: sum(cpu_ticks(p) for p in pids) for name, pids in groups.items()}
+        after = {name: cpu_ticks(pids) for name, pids in groups.items()}
         code = run.close()
     finally:
         run.kill()
-    shares = {name: (after[name] - before[name]) / TICKS / elapsed for name in groups}
+    shares = {name: ticks_used(before[name], after[name]) / TICKS / elapsed for name in groups}
     shares["total"] = shares["program"] + shares["wineserver"]
     return shares, shown, code
 
