@@ -11,8 +11,9 @@
    counts the processor time of the program's processes and of the prefix's
    wineserver, as a share of one processor (from /proc/PID/stat); the prefix's
    other Wine processes (services, explorer, ...) and the display's Xvfb are
-   shown apart, with what they use when no program runs. Prints every round,
-   the median of each program and the ratio of the medians.
+   shown apart, as one figure, with what they use when no program runs.
+   Prints every round, the median of each program and the ratio of the
+   medians.
 2. Start-up: from launching the program to the first capture of the window
    that shows the full scene, in every run.
 3. Frame timing: korvel_frame_timing.exe runs start-up and the frame loop in a
