@@ -1,14 +1,21 @@
 """Measures the running program under Wine on this machine.
 
-    bench/measure_korvel.py [BUILD] [SECONDS]     (default build/win32, 20 s)
+    bench/measure_korvel.py [BUILD] [SECONDS] [ROUNDS]
+                            (default build/win32, 20 s, 5 rounds)
 
-1. CPU use of korvel.exe while the animation runs: processor time of the
-   program's processes and of the prefix's wineserver over SECONDS, as a share
-   of one processor (from /proc/PID/stat); the prefix's other Wine processes
-   (services, explorer, ...) and the display's Xvfb are shown apart, with
-   what they use when no program runs.
-2. Start-up: from launching `wine korvel.exe` to the first capture of the
-   window that shows the full scene.
+1. CPU use of korvel.exe while the animation runs, beside the least animation
+   of the same picture (bench/least_animation.exe: one window, one 8-bit DIB
+   section copied to it every 30 ms, asleep between frames). The two run in
+   turn, korvel.exe then least_animation.exe, for ROUNDS rounds of SECONDS
+   each, so that a change in the machine's load weighs on both alike. Each run
+   counts the processor time of the program's processes and of the prefix's
+   wineserver, as a share of one processor (from /proc/PID/stat); the prefix's
+   other Wine processes (services, explorer, ...) and the display's Xvfb are
+   shown apart, as one figure, with what they use when no program runs.
+   Prints every round, the median of each program and the ratio of the
+   medians.
+2. Start-up: from launching the program to the first capture of the window
+   that shows the full scene, in every run.
 3. Frame timing: korvel_frame_timing.exe runs start-up and the frame loop in a
    real window and records every Present: mean, median and 99th percentile
    period, and the time from launch and from process creation to the first
@@ -19,6 +26,7 @@ Brings the build tree's Wine environment up if needed; leaves it running.
 
 import os
 import pathlib
+import statistics
 import subprocess
 import sys
 import time
@@ -30,12 +38,21 @@ import korvel_driver as kd  # noqa: E402
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_ticks(pid):
-    try:
-        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    except OSError:
-        return 0
-    return int(fields[11]) + int(fields[12])  # utime + stime
+def cpu_ticks(pids):
+    """pid -> utime + stime, of those of pids that are still running."""
+    ticks = {}
+    for pid in pids:
+        try:
+            fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        ticks[pid] = int(fields[11]) + int(fields[12])
+    return ticks
+
+
+def ticks_used(before, after):
+    # A process that ended meanwhile is left out: its last figure is gone.
+    return sum(after[pid] - before[pid] for pid in before.keys() & after.keys())
 
 
 def processes():
@@ -92,44 +109,43 @@ def baseline(build, seconds):
     prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
     server, others = prefix_processes(prefix)
     pids = server | others
-    before = sum(cpu_ticks(p) for p in pids)
+    before = cpu_ticks(pids)
     time.sleep(seconds)
-    return (sum(cpu_ticks(p) for p in pids) - before) / TICKS / seconds
+    return ticks_used(before, cpu_ticks(pids)) / TICKS / seconds
 
 
-def measure_cpu(build, exe, seconds):
-    korvel = kd.Korvel(build, exe)
-    launched = korvel.started
+def measure_cpu(build, exe, window, seconds):
+    """One run of a program: its CPU shares over seconds (program, wineserver,
+    the prefix's other processes together), the start-up time, the exit code."""
+    run = kd.Korvel(build, exe)
+    launched = run.started
     try:
-        korvel.find_window()
+        run.find_window(window)
         # The start-up time: until a capture shows the whole scene.
         shown = None
         while shown is None and time.monotonic() - launched < 30:
             try:
-                image = korvel.capture()
+                image = run.capture()
                 if image.pixel(0, 0) == kd.WALL and image.pixel(335, 401) == kd.WALL \
                         and image.pixel(150, 30) in kd.GRAINS:
                     shown = time.monotonic() - launched
             except (subprocess.CalledProcessError, ValueError):
                 pass
         time.sleep(3)  # let start-up settle
-        program = descendants(korvel.process.pid)
+        program = descendants(run.process.pid)
         prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
         server, others = prefix_processes(prefix)
-        others -= program
-        groups = {"korvel.exe": program, "wineserver": server}
-        table = processes()
-        for pid in sorted(others):
-            groups[f"  (other) {table.get(pid, (0, '?'))[1]} {pid}"] = {pid}
-        before = {name: sum(cpu_ticks(p) for p in pids) for name, pids in groups.items()}
+        groups = {"program": program, "wineserver": server, "others": others - program}
+        before = {name: cpu_ticks(pids) for name, pids in groups.items()}
         t0 = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - t0
-        after = {name: sum(cpu_ticks(p) for p in pids) for name, pids in groups.items()}
-        code = korvel.close()
+        after = {name: cpu_ticks(pids) for name, pids in groups.items()}
+        code = run.close()
     finally:
-        korvel.kill()
-    shares = {name: (after[name] - before[name]) / TICKS / elapsed for name in groups}
+        run.kill()
+    shares = {name: ticks_used(before[name], after[name]) / TICKS / elapsed for name in groups}
+    shares["total"] = shares["program"] + shares["wineserver"]
     return shares, shown, code
 
 
@@ -147,21 +163,43 @@ def measure_frames(build, seconds):
     return figures
 
 
+PROGRAMS = (("korvel.exe", "korvel.exe", "^Korvel$"),
+            ("least_animation", "bench/least_animation.exe", "^Korvel least animation$"))
+
+
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "win32").resolve()
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     subprocess.run([str(ROOT / "tools" / "wine-env"), "up", str(build)], check=True,
                    stdout=subprocess.DEVNULL)
-    print(f"machine: {os.cpu_count()} processors; build {build}")
+    print(f"machine: {os.cpu_count()} processors, load {' '.join(f'{x:.2f}' for x in os.getloadavg())}; "
+          f"build {build}")
 
     idle = baseline(build, seconds / 2)
     print(f"the prefix's Wine processes and Xvfb with no program running: {idle * 100:.2f} % of one processor")
-    shares, shown, code = measure_cpu(build, build / "korvel.exe", seconds)
-    print(f"korvel.exe CPU over {seconds:.0f} s, share of one processor:")
-    for name, share in shares.items():
-        print(f"  {name:22s} {share * 100:6.2f} %")
-    print(f"  {'korvel.exe + wineserver':22s} {(shares['korvel.exe'] + shares['wineserver']) * 100:6.2f} %")
-    print(f"launch to the full scene in a capture: {shown * 1000:.0f} ms; exit code {code}")
+    print(f"CPU over {seconds:.0f} s a run, share of one processor; total = program + wineserver;")
+    print("others = the prefix's other Wine processes and Xvfb; start = launch to the full scene in a capture")
+    print(f"  {'round':5s} {'run':18s} {'program':>8s} {'server':>8s} {'total':>8s} {'others':>8s} "
+          f"{'start':>8s} {'exit':>4s}")
+    totals = {name: [] for name, _, _ in PROGRAMS}
+    starts = {name: [] for name, _, _ in PROGRAMS}
+    for r in range(1, rounds + 1):
+        for name, exe, window in PROGRAMS:
+            shares, shown, code = measure_cpu(build, build / exe, window, seconds)
+            totals[name].append(shares["total"])
+            if shown is not None:
+                starts[name].append(shown)
+            start = f"{shown * 1000:6.0f} ms" if shown is not None else "    none"
+            print(f"  {r:5d} {name:18s} {shares['program'] * 100:6.2f} % {shares['wineserver'] * 100:6.2f} % "
+                  f"{shares['total'] * 100:6.2f} % {shares['others'] * 100:6.2f} % {start} {code:4d}",
+                  flush=True)
+    korvel, least = (statistics.median(totals[name]) for name, _, _ in PROGRAMS)
+    print(f"median over {rounds} rounds: korvel.exe {korvel * 100:.2f} %, least animation {least * 100:.2f} %; "
+          f"ratio {korvel / least:.2f}")
+    for name, _, _ in PROGRAMS:
+        if starts[name]:
+            print(f"median launch to the full scene, {name}: {statistics.median(starts[name]) * 1000:.0f} ms")
 
     f = measure_frames(build, seconds)
     print(f"frame timing over {seconds:.0f} s ({f['frames']:.0f} frames):")
