@@ -415,7 +415,13 @@ TEST_F(Window, PollMouseInClientCoordinatesWithTheButtonsHeldNow)
     ClientToScreen(MainWindow, &origin);
     for (const POINT p : {POINT{10, 20}, POINT{-5, -7}, POINT{400, 30}}) {
         SetCursorPos(origin.x + p.x, origin.y + p.y);
-        const MouseState s = PollMouse();
+        // Wine moves the pointer through the display server: on a busy
+        // machine the new place shows a little later.
+        MouseState s = PollMouse();
+        for (int i = 0; i < 100 && (s.x != p.x || s.y != p.y); ++i) {
+            Sleep(10);
+            s = PollMouse();
+        }
         EXPECT_EQ(s.x, p.x);
         EXPECT_EQ(s.y, p.y);
         EXPECT_EQ(s.buttons, 0);
