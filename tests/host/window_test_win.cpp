@@ -397,6 +397,30 @@ void MouseInput(DWORD flags)
     SendInput(1, &input, sizeof input);
 }
 
+// Puts the pointer on client point p and returns PollMouse once it reports
+// the pointer there and still does a moment later, or after a second. Wine
+// moves the pointer through the display server, and on a busy machine takes
+// in the new place late, or an older one after it: the move is made again
+// until it holds.
+MouseState PointAt(POINT p)
+{
+    POINT origin = {0, 0};
+    ClientToScreen(MainWindow, &origin);
+    MouseState s = {};
+    for (int i = 0; i < 50; ++i) {
+        SetCursorPos(origin.x + p.x, origin.y + p.y);
+        Sleep(10);
+        s = PollMouse();
+        if (s.x != p.x || s.y != p.y)
+            continue;
+        Sleep(10);
+        s = PollMouse();
+        if (s.x == p.x && s.y == p.y)
+            break;
+    }
+    return s;
+}
+
 // PollMouse once the system has taken the input in, or after a second.
 MouseState PollMouseFor(int32_t buttons)
 {
@@ -411,17 +435,8 @@ MouseState PollMouseFor(int32_t buttons)
 TEST_F(Window, PollMouseInClientCoordinatesWithTheButtonsHeldNow)
 {
     SetWindowPos(MainWindow, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    POINT origin = {0, 0};
-    ClientToScreen(MainWindow, &origin);
     for (const POINT p : {POINT{10, 20}, POINT{-5, -7}, POINT{400, 30}}) {
-        SetCursorPos(origin.x + p.x, origin.y + p.y);
-        // Wine moves the pointer through the display server: on a busy
-        // machine the new place shows a little later.
-        MouseState s = PollMouse();
-        for (int i = 0; i < 100 && (s.x != p.x || s.y != p.y); ++i) {
-            Sleep(10);
-            s = PollMouse();
-        }
+        const MouseState s = PointAt(p);
         EXPECT_EQ(s.x, p.x);
         EXPECT_EQ(s.y, p.y);
         EXPECT_EQ(s.buttons, 0);
@@ -430,9 +445,7 @@ TEST_F(Window, PollMouseInClientCoordinatesWithTheButtonsHeldNow)
     // The presses land on this window, on top where no other test program's
     // window lies.
     SetWindowPos(MainWindow, HWND_TOP, 700, 500, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    origin = {0, 0};
-    ClientToScreen(MainWindow, &origin);
-    SetCursorPos(origin.x + 100, origin.y + 100);
+    PointAt({100, 100});
     struct Press {
         DWORD flags;
         int32_t buttons; // held afterwards
