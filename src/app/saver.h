@@ -58,6 +58,6 @@ struct PointerStart {
 bool PointerMovedAway(PointerStart& start, int32_t x, int32_t y);
 
 // The scene script beside the program: "init.txt" in the folder of the
-// module path given, none for an empty one. A path too long for the plain file calls gets the
-// prefix that lifts their limit.
+// module path given, none for an empty one. A path too long for the plain
+// file calls gets the prefix that lifts their limit.
 std::wstring ScriptPathBeside(std::wstring_view modulePath);

@@ -98,7 +98,7 @@ TEST_F(App, StartUpLeavesExactlyTheSceneTheBorderAndTheGrains)
     ASSERT_EQ(expected.count, 15190);
     ExpectWorld(expected);
     // The closed gate, the open inlet and the floor passage under the lift.
-    for (int x = 0; x <= 311; ++x)
+    for (int x = 0; x <= GATE_LAST_X; ++x)
         EXPECT_EQ(Surface[CellIndex(x, GATE_Y)], CELL_WALL) << x;
     for (int y = 2; y <= 17; ++y)
         EXPECT_EQ(Surface[CellIndex(311, y)], CELL_EMPTY) << y;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <string>
 #include <thread>
 #include <vector>
 

@@ -19,7 +19,6 @@ display, since a window of the same title must not be there meanwhile.
 """
 import os
 import pathlib
-import struct
 import subprocess
 import sys
 import tempfile
@@ -46,15 +45,6 @@ def check(condition, message):
     return condition
 
 
-def pe_machine(data):
-    if data[:2] != b"MZ":
-        return None
-    offset = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[offset:offset + 4] != b"PE\0\0":
-        return None
-    return struct.unpack_from("<H", data, offset + 4)[0]
-
-
 def windows_path(path):
     return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
 
@@ -64,7 +54,7 @@ def check_contents(arch, archive, version):
     check(names == FILES, f"{arch}: the zip holds {sorted(names)}, not {sorted(FILES)}")
     for exe in ("korvel.exe", "korvel-sim.exe", "korvel.scr"):
         if exe in names:
-            machine = pe_machine(archive.read(exe))
+            machine = kd.pe_machine(archive.read(exe))
             check(machine == MACHINES[arch], f"{arch}: {exe} is not a Windows program for {arch} ({machine})")
     for text in ("README.txt", "init-example.txt"):
         if text in names:

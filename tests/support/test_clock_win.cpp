@@ -13,7 +13,7 @@ namespace {
 struct Clock {
     uint32_t start; // the reading when it was set or started
     bool running;
-    LARGE_INTEGER startedAt; // the performance counter when it started
+    uint64_t startedAt; // the performance counter when it started
     uint32_t lateFrom;
     uint32_t late;
 };
@@ -33,14 +33,13 @@ uint64_t RealCounter()
 void SetTestClock(uint32_t now)
 {
     const std::lock_guard<std::mutex> lock(Guard);
-    State = {now, false, {}, 0, 0};
+    State = {now, false, 0, 0, 0};
 }
 
 void RunTestClock(uint32_t now, uint32_t lateFrom, uint32_t late)
 {
     const std::lock_guard<std::mutex> lock(Guard);
-    State = {now, true, {}, lateFrom, late};
-    State.startedAt.QuadPart = static_cast<LONGLONG>(RealCounter());
+    State = {now, true, RealCounter(), lateFrom, late};
 }
 
 uint32_t TickCount()
@@ -51,8 +50,7 @@ uint32_t TickCount()
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const uint32_t ran =
-        MillisecondsFromCounter(RealCounter() - static_cast<uint64_t>(State.startedAt.QuadPart),
-            static_cast<uint64_t>(frequency.QuadPart));
+        MillisecondsFromCounter(RealCounter() - State.startedAt, static_cast<uint64_t>(frequency.QuadPart));
     const uint32_t now = State.start + ran;
     // Reached lateFrom: read as a signed distance, so a reading just short
     // of it is not taken for one far beyond.

@@ -16,6 +16,7 @@ import argparse
 import os
 import pathlib
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -79,14 +80,15 @@ def _read_ppm(data):
 class Korvel:
     """One run of the program: start it, then talk to its window."""
 
-    def __init__(self, build, exe, args=(), cwd=None, timeout=120):
+    def __init__(self, build, exe, args=(), cwd=None, timeout=120, **popen):
+        """popen: further options of the process, in place of no standard input."""
         self.build = str(pathlib.Path(build).resolve())
         self.env = dict(os.environ, DISPLAY=display_of(self.build))
         command = [str(TOOLS / "wine-env"), "exec", self.build,
                    "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, cwd=cwd, env=self.env,
-                                        stdin=subprocess.DEVNULL)
+                                        **{"stdin": subprocess.DEVNULL, **popen})
         self.window = None
 
     def x(self, *args, check=True):
@@ -186,6 +188,17 @@ class Korvel:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def pe_machine(data):
+    """The machine field of the PE header of a Windows program's bytes; None
+    for bytes that are not one."""
+    if data[:2] != b"MZ":
+        return None
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[offset:offset + 4] != b"PE\0\0":
+        return None
+    return struct.unpack_from("<H", data, offset + 4)[0]
 
 
 def report(failures):

@@ -33,7 +33,6 @@ import os
 import pathlib
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -72,26 +71,14 @@ def check(condition, message):
     return condition
 
 
-class Shown(kd.Korvel):
-    """A window on the display that the test did not start as a Korvel: for
-    captures only."""
-
-    def __init__(self, env, window):  # noqa: super().__init__ would start a program
-        self.env = env
-        self.window = window
-
-
-class Parent:
+class Parent(kd.Korvel):
     """saver_parent.exe: a window of client size width x height at (100, 100)
     and its line protocol."""
 
     def __init__(self, build, exe, width, height, inprocess=False, cwd=None):
         args = [str(width), str(height)] + (["inprocess"] if inprocess else [])
-        self.env = dict(os.environ, DISPLAY=kd.display_of(build))
-        self.process = subprocess.Popen(
-            [str(TOOLS / "wine-env"), "exec", str(build), "timeout", "-k", "5", "120", "wine", str(exe), *args],
-            cwd=cwd, env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-            start_new_session=True)
+        super().__init__(build, exe, args, cwd=cwd, timeout=120, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         text=True, start_new_session=True)
         self.hwnd = int(self.process.stdout.readline().split()[1])
 
     def ask(self, command):
@@ -114,10 +101,9 @@ class Parent:
             time.sleep(0.1)
 
     def shown(self):
-        """Its X window, for captures."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^Korvel saver test parent {self.hwnd}$"],
-                               env=self.env, capture_output=True, check=True, timeout=30).stdout.split()
-        return Shown(self.env, found[0].decode())
+        """Itself, once its X window is found, for captures."""
+        self.find_window(name=f"^Korvel saver test parent {self.hwnd}$")
+        return self
 
     def kill(self):
         """Kills its process outright, as a crash would end it."""
@@ -162,13 +148,6 @@ class Context:
 
 
 I386 = 0x014C
-
-
-def pe_machine(path):
-    """The machine field of a Windows program's PE header."""
-    data = pathlib.Path(path).read_bytes()[:4096]
-    offset = struct.unpack_from("<I", data, 0x3C)[0]
-    return struct.unpack_from("<H", data, offset + 4)[0]
 
 
 def frozen_reference(ctx, folder):
@@ -273,7 +252,7 @@ def test_full_screen_frozen(ctx, folder):
     # Longer than the plain file calls take, so the saver's own path and its
     # script's are longer too. Wine's 64-bit launcher starts no program from
     # a path that long (nor does Windows 7 any), so there it is shorter.
-    long_paths = pe_machine(ctx.scr) == I386
+    long_paths = kd.pe_machine(ctx.scr.read_bytes()) == I386
     home = folder / "Sanduhr ü テスト" / ("x" * (120 if long_paths else 60)) / ("y" * 120)
     home.mkdir(parents=True)
     if long_paths:

@@ -134,10 +134,10 @@ void Answer(const char* command)
 // Reads the commands off the main thread, which keeps pumping messages.
 DWORD WINAPI ReadCommands(void*)
 {
-    char line[sizeof Command];
-    while (std::fgets(line, sizeof line, stdin) != nullptr) {
-        line[std::strcspn(line, "\r\n")] = '\0';
-        std::memcpy(Command, line, sizeof line);
+    // The send waits until the main thread has answered, so the next line
+    // cannot overwrite the command while it is read.
+    while (std::fgets(Command, sizeof Command, stdin) != nullptr) {
+        Command[std::strcspn(Command, "\r\n")] = '\0';
         SendMessageA(Parent, WM_TEST_COMMAND, 0, 0);
     }
     PostMessageA(Parent, WM_CLOSE, 0, 0);
