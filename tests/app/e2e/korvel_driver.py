@@ -77,6 +77,11 @@ def _read_ppm(data):
     return Image(width, height, pixels)
 
 
+def save_png(image, png):
+    subprocess.run(["convert", "-size", f"{image.width}x{image.height}", "-depth", "8",
+                    "rgb:-", str(png)], input=image.data, check=True, timeout=30)
+
+
 class Korvel:
     """One run of the program: start it, then talk to its window."""
 
@@ -130,9 +135,14 @@ class Korvel:
                              capture_output=True, check=True, timeout=30).stdout
         image = _read_ppm(raw)
         if png is not None:
-            subprocess.run(["convert", "-size", f"{image.width}x{image.height}", "-depth", "8",
-                            "rgb:-", str(png)], input=image.data, check=True, timeout=30)
+            save_png(image, png)
         return image
+
+    def capture_screen(self):
+        """What the whole screen shows now."""
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                             capture_output=True, check=True, timeout=30).stdout
+        return _read_ppm(raw)
 
     def move_mouse(self, x, y):
         """To client position (x, y), as real pointer motion."""
