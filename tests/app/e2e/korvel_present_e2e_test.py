@@ -124,6 +124,8 @@ class Run:
                 clock, state = (int.from_bytes(self.process.read(symbols[name] + shift, 4), "little", signed=True)
                                 for name in ("GateClock", "GateRandomState"))
             self.found = time.monotonic()
+            if GATE_START <= clock <= GATE_OPEN:  # before the first opening the state is the seed
+                print(f"seeded with the second {state - second:+d} from the one chosen", flush=True)
             self.gate = close_then_open(gate_events(clock, state & 0xFFFFFFFF, 900), 20, 900)
         except BaseException:
             self.korvel.kill()
