@@ -104,19 +104,26 @@ def prefix_processes(prefix):
     return server, others
 
 
+def xvfb_of(build):
+    """The pid of the build tree's own Xvfb, as tools/wine-env keeps it."""
+    return int(pathlib.Path(build, "wine", "xvfb.pid").read_text())
+
+
 def baseline(build, seconds):
-    """What the prefix's own processes use with no program running."""
+    """What the prefix's own processes and the Xvfb use with no program running."""
     prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
     server, others = prefix_processes(prefix)
-    pids = server | others
-    before = cpu_ticks(pids)
+    xvfb = {xvfb_of(build)}
+    groups = {"prefix": (server | others) - xvfb, "xvfb": xvfb}
+    before = {name: cpu_ticks(pids) for name, pids in groups.items()}
     time.sleep(seconds)
-    return ticks_used(before, cpu_ticks(pids)) / TICKS / seconds
+    return {name: ticks_used(before[name], cpu_ticks(pids)) / TICKS / seconds for name, pids in groups.items()}
 
 
 def measure_cpu(build, exe, window, seconds):
     """One run of a program: its CPU shares over seconds (program, wineserver,
-    the prefix's other processes together), the start-up time, the exit code."""
+    the prefix's other processes together, the display's Xvfb), the start-up
+    time, the exit code."""
     run = kd.Korvel(build, exe)
     launched = run.started
     try:
@@ -135,7 +142,10 @@ def measure_cpu(build, exe, window, seconds):
         program = descendants(run.process.pid)
         prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
         server, others = prefix_processes(prefix)
-        groups = {"program": program, "wineserver": server, "others": others - program}
+        # Xvfb would otherwise count among the others: tools/wine-env starts it
+        # with the prefix in its environment.
+        xvfb = {xvfb_of(build)}
+        groups = {"program": program, "wineserver": server, "others": others - program - xvfb, "xvfb": xvfb}
         before = {name: cpu_ticks(pids) for name, pids in groups.items()}
         t0 = time.monotonic()
         time.sleep(seconds)
@@ -177,26 +187,33 @@ def main():
           f"build {build}")
 
     idle = baseline(build, seconds / 2)
-    print(f"the prefix's Wine processes and Xvfb with no program running: {idle * 100:.2f} % of one processor")
+    print(f"with no program running, share of one processor: the prefix's Wine processes {idle['prefix'] * 100:.2f} %, "
+          f"Xvfb {idle['xvfb'] * 100:.2f} %")
     print(f"CPU over {seconds:.0f} s a run, share of one processor; total = program + wineserver;")
-    print("others = the prefix's other Wine processes and Xvfb; start = launch to the full scene in a capture")
+    print("others = the prefix's other Wine processes; xvfb = the display's X server, apart from the total;")
+    print("start = launch to the full scene in a capture")
     print(f"  {'round':5s} {'run':18s} {'program':>8s} {'server':>8s} {'total':>8s} {'others':>8s} "
-          f"{'start':>8s} {'exit':>4s}")
+          f"{'xvfb':>8s} {'start':>8s} {'exit':>4s}")
     totals = {name: [] for name, _, _ in PROGRAMS}
+    xvfbs = {name: [] for name, _, _ in PROGRAMS}
     starts = {name: [] for name, _, _ in PROGRAMS}
     for r in range(1, rounds + 1):
         for name, exe, window in PROGRAMS:
             shares, shown, code = measure_cpu(build, build / exe, window, seconds)
             totals[name].append(shares["total"])
+            xvfbs[name].append(shares["xvfb"])
             if shown is not None:
                 starts[name].append(shown)
             start = f"{shown * 1000:6.0f} ms" if shown is not None else "    none"
             print(f"  {r:5d} {name:18s} {shares['program'] * 100:6.2f} % {shares['wineserver'] * 100:6.2f} % "
-                  f"{shares['total'] * 100:6.2f} % {shares['others'] * 100:6.2f} % {start} {code:4d}",
+                  f"{shares['total'] * 100:6.2f} % {shares['others'] * 100:6.2f} % {shares['xvfb'] * 100:6.2f} % "
+                  f"{start} {code:4d}",
                   flush=True)
     korvel, least = (statistics.median(totals[name]) for name, _, _ in PROGRAMS)
     print(f"median over {rounds} rounds: korvel.exe {korvel * 100:.2f} %, least animation {least * 100:.2f} %; "
           f"ratio {korvel / least:.2f}")
+    print(f"median Xvfb beside them: korvel.exe {statistics.median(xvfbs['korvel.exe']) * 100:.2f} %, "
+          f"least animation {statistics.median(xvfbs['least_animation']) * 100:.2f} %")
     for name, _, _ in PROGRAMS:
         if starts[name]:
             print(f"median launch to the full scene, {name}: {statistics.median(starts[name]) * 1000:.0f} ms")
