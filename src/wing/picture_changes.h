@@ -1,0 +1,47 @@
+// What changed in an 8-bit picture since the copy last sent to the screen,
+// found by comparing it with a record of that copy and gathered into a few
+// rectangles, so that a frame sends only those. Free of the platform: the
+// window's copy, the screensaver's magnified and shrunk copies and the
+// benchmarks all use it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A rectangle of cells: columns left .. right - 1, rows top .. bottom - 1.
+struct CellRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// The picture is compared in tiles of this many cells a side, the unit of
+// what is sent. Small tiles send fewer unchanged cells; larger ones give
+// fewer and larger rectangles (bench/picture_changes_bench.cpp).
+inline constexpr int32_t CHANGE_TILE = 8;
+// More rectangles than this in a frame cost more in copy calls than sending
+// some unchanged cells with them: the list is then merged down to it.
+inline constexpr int32_t MAX_CHANGE_RECTS = 64;
+
+// The record of what was last sent of a picture of a given size.
+struct SentPicture {
+    // False until the first copy, and whenever the screen may no longer show
+    // what was sent: the next copy is then whole.
+    bool known = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> cells; // width x height, rows packed
+};
+
+// Lists in changes what must be sent of the width x height picture, whose rows
+// lie stride bytes apart, for the screen to show it, and records the picture
+// as sent. A record that is not known, or of another size, gives one
+// rectangle, the whole picture; an unchanged picture gives none. The
+// rectangles do not overlap, cover every changed cell and number at most
+// MAX_CHANGE_RECTS; changes keeps its room from one frame to the next.
+void FindChanges(const uint8_t* picture, int32_t stride, int32_t width, int32_t height, SentPicture& sent,
+    std::vector<CellRect>& changes);
+
+// The screen may no longer show what was sent: the next copy is whole.
+void ForgetSent(SentPicture& sent);
