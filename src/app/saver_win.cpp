@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include <mmsystem.h>
 
@@ -24,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "sim/world.h"
 #include "ui/placement.h"
+#include "wing/wing.h"
 
 namespace {
 
@@ -47,49 +47,69 @@ void End(HWND window)
     DestroyWindow(window);
 }
 
-// A picture of the Surface shrunk for an area smaller than it, in the
-// Surface's own colours.
-struct ShrunkHeader {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[256];
-};
-ShrunkHeader ShrunkFormat = {};
-std::vector<uint8_t> Shrunk;
+// The Surface shrunk for an area smaller than it, in the Surface's own
+// colours: a WinG bitmap of its own, so that its copy to the window, too,
+// sends only what changed.
+HDC ShrunkDC = nullptr;
+HBITMAP ShrunkBitmap = nullptr;
+uint8_t* Shrunk = nullptr;
+int32_t ShrunkStride = 0;
+SaverView ShrunkView = {};
 
-void CopyShrunk(HDC dc, const SaverView& view)
+// A bitmap of the view's size, made anew when the view changes size.
+bool MakeShrunkBitmap(const SaverView& view)
 {
+    if (Shrunk != nullptr && view.width == ShrunkView.width && view.height == ShrunkView.height)
+        return true;
+    if (ShrunkDC == nullptr)
+        ShrunkDC = WinGCreateDC();
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } format = {};
+    WinGRecommendDIBFormat(reinterpret_cast<BITMAPINFO*>(&format));
+    format.header.biWidth = view.width;
+    format.header.biHeight = -view.height;
+    GetDIBColorTable(SurfaceDC, 0, 256, format.colours);
+    void* bits = nullptr;
+    const HBITMAP made = WinGCreateBitmap(ShrunkDC, reinterpret_cast<const BITMAPINFO*>(&format), &bits);
+    if (made == nullptr)
+        return false;
+    SelectObject(ShrunkDC, made);
+    if (ShrunkBitmap != nullptr)
+        DeleteObject(ShrunkBitmap);
+    ShrunkBitmap = made;
+    Shrunk = static_cast<uint8_t*>(bits);
     // DIB rows are whole 32-bit words.
-    const int32_t stride = (view.width + 3) & ~3;
-    Shrunk.resize(static_cast<size_t>(stride) * static_cast<size_t>(view.height));
-    ShrinkSurface(Surface, view.width, view.height, stride, Shrunk.data());
-    ShrunkFormat.header.biSize = sizeof(BITMAPINFOHEADER);
-    ShrunkFormat.header.biWidth = view.width;
-    ShrunkFormat.header.biHeight = -view.height;
-    ShrunkFormat.header.biPlanes = 1;
-    ShrunkFormat.header.biBitCount = 8;
-    ShrunkFormat.header.biCompression = BI_RGB;
-    GetDIBColorTable(SurfaceDC, 0, 256, ShrunkFormat.colours);
-    StretchDIBits(dc, view.x, view.y, view.width, view.height, 0, 0, view.width, view.height, Shrunk.data(),
-        reinterpret_cast<const BITMAPINFO*>(&ShrunkFormat), DIB_RGB_COLORS, SRCCOPY);
+    ShrunkStride = (view.width + 3) & ~3;
+    ShrunkView = view;
+    return true;
 }
 
 void CopySurface(HDC dc)
 {
     const SaverView view = FitSurface(ClientWidth, ClientHeight);
-    if (view.width < SURFACE_WIDTH) {
-        CopyShrunk(dc, view);
+    if (view.width >= SURFACE_WIDTH) {
+        WinGStretchBlt(
+            dc, view.x, view.y, view.width, view.height, SurfaceDC, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT);
         return;
     }
-    StretchBlt(
-        dc, view.x, view.y, view.width, view.height, SurfaceDC, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, SRCCOPY);
+    if (view.width <= 0 || !MakeShrunkBitmap(view))
+        return;
+    ShrinkSurface(Surface, view.width, view.height, ShrunkStride, Shrunk);
+    WinGBitBlt(dc, view.x, view.y, view.width, view.height, ShrunkDC, 0, 0);
 }
 
 void Paint(HWND window)
 {
     PAINTSTRUCT paint;
-    // The black class brush has already erased the margins.
+    // The black class brush has already erased the margins. As in Korvel's
+    // own window, the paint sends everything and reaches only the update
+    // region, so the next copy sends everything too.
     const HDC dc = BeginPaint(window, &paint);
+    WinGSendWholeNext();
     CopySurface(dc);
+    WinGSendWholeNext();
     EndPaint(window, &paint);
 }
 

@@ -30,5 +30,7 @@ inline constexpr uint32_t FAILED_WAIT_SLEEP_MS = 10;
 // when that remapped anything.
 void RealizePendingPalette();
 // Copies the Surface to the window's client area, as far as the last size
-// notification reported it; returns the copy's success flag.
+// notification reported it: the cells that changed since the last copy, or
+// all of them when the window may show something else. Returns the copy's
+// success flag.
 int Present();

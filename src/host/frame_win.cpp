@@ -80,6 +80,8 @@ void RealizePendingPalette()
     if (PaletteChangePending == 0)
         return;
     PaletteChangePending = 0;
+    // Pixels already on the screen may have changed their colours.
+    WinGSendWholeNext();
     if (static_cast<int>(RealizePalette(WindowDC)) > 0)
         InvalidateRect(MainWindow, nullptr, TRUE);
 }

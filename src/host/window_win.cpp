@@ -46,8 +46,13 @@ void Paint(HWND window)
             InvalidateRect(window, nullptr, TRUE);
         SelectPalette(dc, kept, FALSE);
     }
-    // The whole width that the last size message reported, every row.
+    // The whole width that the last size message reported, every row, all
+    // of it sent: what was there is lost. The copy reaches only the update
+    // region, so elsewhere the window may still show an older picture than
+    // this one, and the next copy is whole too.
+    WinGSendWholeNext();
     WinGBitBlt(dc, 0, 0, ClientWidth, SURFACE_HEIGHT, SurfaceDC, 0, 0);
+    WinGSendWholeNext();
     EndPaint(window, &paint);
 }
 
@@ -55,6 +60,8 @@ void Realize(HWND window)
 {
     if (PaletteEntryCount > 0)
         SelectPalette(WindowDC, AppPalette, FALSE);
+    // Pixels already on the screen may have changed their colours.
+    WinGSendWholeNext();
     if (RealizePalette(WindowDC) != 0)
         InvalidateRect(window, nullptr, TRUE);
 }
@@ -90,6 +97,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SIZE:
         ClientWidth = LOWORD(lParam);
         ClientHeight = HIWORD(lParam);
+        // Resized, minimized or restored: what the window shows is not known.
+        WinGSendWholeNext();
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -124,6 +133,11 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (reinterpret_cast<HWND>(wParam) != window)
             Realize(window);
         return 0;
+    case WM_DISPLAYCHANGE:
+        // A new mode of the display keeps nothing of what was on it; the
+        // message itself keeps its usual handling.
+        WinGSendWholeNext();
+        break;
     default:
         break;
     }

@@ -9,5 +9,6 @@ HBITMAP WinGCreateBitmap(HDC dc, const BITMAPINFO* header, void** bits)
     HBITMAP bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (bits != nullptr)
         *bits = bitmap != nullptr ? pixels : nullptr;
+    NoteWinGBitmap(bitmap, header);
     return bitmap;
 }
