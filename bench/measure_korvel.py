@@ -1,7 +1,7 @@
 """Measures the running program under Wine on this machine.
 
-    bench/measure_korvel.py [BUILD] [SECONDS] [ROUNDS]
-                            (default build/win32, 20 s, 5 rounds)
+    bench/measure_korvel.py [BUILD] [SECONDS] [ROUNDS] [--saver WIDTHxHEIGHT]...
+                            (default build/win32, 20 s, 5 rounds, no saver)
 
 1. CPU use of korvel.exe while the animation runs, beside the least animation
    of the same picture (bench/least_animation.exe: one window, one 8-bit DIB
@@ -10,22 +10,37 @@
    each, so that a change in the machine's load weighs on both alike. Each run
    counts the processor time of the program's processes and of the prefix's
    wineserver, as a share of one processor (from /proc/PID/stat); the prefix's
-   other Wine processes (services, explorer, ...) and the display's Xvfb are
-   shown apart, as one figure, with what they use when no program runs.
-   Prints every round, the median of each program and the ratio of the
-   medians.
+   other Wine processes (services, explorer, ...), as one figure, and the
+   display's Xvfb are shown apart, with what they use when no program runs.
+   Prints every round, the median of each program, the ratio of the medians
+   and the median Xvfb share beside each.
 2. Start-up: from launching the program to the first capture of the window
    that shows the full scene, in every run.
 3. Frame timing: korvel_frame_timing.exe runs start-up and the frame loop in a
    real window and records every Present: mean, median and 99th percentile
    period, and the time from launch and from process creation to the first
    present.
+4. With --saver WIDTHxHEIGHT (repeatable): the screensaver, korvel.scr /s,
+   over the whole screen of a display of that size, magnified by the largest
+   whole factor, beside the least animation on the same display, in turns as
+   in 1, with the same figures, the ratio saver / least animation. The build
+   tree's own Xvfb serves its own size (1280x1024); any other size gets a
+   second Xvfb for the time of its rounds, and the prefix's wineserver is
+   restarted on it, since one wineserver gives every program the screen size
+   of the display it first served. The first saver run on each display checks
+   that its window is the whole screen and that a capture shows the scene
+   where the factor puts it, and keeps that capture as
+   BUILD/bench/korvel-scr-WIDTHxHEIGHT.png. The saver is ended by a key.
 
-Brings the build tree's Wine environment up if needed; leaves it running.
+Brings the build tree's Wine environment up if needed; leaves it running, its
+wineserver on its own display.
 """
-
+import argparse
+import collections
 import os
 import pathlib
+import re
+import select
 import statistics
 import subprocess
 import sys
@@ -36,6 +51,7 @@ sys.path.insert(0, str(ROOT / "tests" / "app" / "e2e"))
 import korvel_driver as kd  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
+WINE_ENV = str(ROOT / "tools" / "wine-env")
 
 
 def cpu_ticks(pids):
@@ -120,49 +136,256 @@ def baseline(build, seconds):
     return {name: ticks_used(before[name], cpu_ticks(pids)) / TICKS / seconds for name, pids in groups.items()}
 
 
-def measure_cpu(build, exe, window, seconds):
+class Display:
+    """An X display that the programs run on: its name, its Xvfb's pid, its size."""
+
+    def __init__(self, name, xvfb):
+        self.name = name
+        self.xvfb = xvfb
+        geometry = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=name),
+                                  capture_output=True, text=True, check=True, timeout=30).stdout
+        self.size = tuple(int(n) for n in geometry.split())
+
+
+class Run(kd.Korvel):
+    """kd.Korvel on a display of choice: wine-env exec sets the build tree's
+    own display, so env sets this one after it."""
+
+    def __init__(self, build, exe, display, args=(), timeout=120):
+        self.build = str(pathlib.Path(build).resolve())
+        self.env = dict(os.environ, DISPLAY=display.name)
+        command = [WINE_ENV, "exec", self.build, "env", f"DISPLAY={display.name}",
+                   "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL)
+        self.window = None
+
+
+Program = collections.namedtuple("Program", "name label exe window args full_screen")
+KORVEL = Program("korvel.exe", "korvel.exe", "korvel.exe", "^Korvel$", (), False)
+LEAST = Program("least_animation", "least animation", "bench/least_animation.exe", "^Korvel least animation$",
+                (), False)
+SAVER = Program("korvel.scr", "korvel.scr", "korvel.scr", "^Korvel$", ("/s",), True)
+
+
+def view_of(program, display):
+    """(x, y, factor): where the Surface's cell 0,0 shows and how many pixels a
+    cell's side takes. The saver magnifies it by the largest whole factor,
+    centred on the screen."""
+    if not program.full_screen:
+        return 0, 0, 1
+    width, height = display.size
+    factor = min(width // kd.CLIENT_WIDTH, height // kd.CLIENT_HEIGHT)
+    return (width - kd.CLIENT_WIDTH * factor) // 2, (height - kd.CLIENT_HEIGHT * factor) // 2, factor
+
+
+def shows_scene(image, view):
+    x, y, factor = view
+
+    def cell(cx, cy):
+        return image.pixel(x + cx * factor, y + cy * factor)
+
+    return cell(0, 0) == kd.WALL and cell(335, 401) == kd.WALL and cell(150, 30) in kd.GRAINS
+
+
+def save_png(image, png):
+    subprocess.run(["convert", "-size", f"{image.width}x{image.height}", "-depth", "8", "rgb:-", str(png)],
+                   input=image.data, check=True, timeout=60)
+
+
+def check_full_screen(run, display, image, view, png):
+    """The saver's X window is the whole screen and the capture shows the
+    scene where the whole factor puts it, black around it; saves the capture.
+    Anything else would make its figures those of some other picture."""
+    geometry = run.geometry()
+    width, height = display.size
+    x, y, factor = view
+    if geometry != (0, 0, width, height):
+        raise SystemExit(f"korvel.scr's window on {display.name} is {geometry[2]}x{geometry[3]} at "
+                         f"{geometry[0]},{geometry[1]}, not the screen {width}x{height}")
+    black = (x == 0 and y == 0) or image.pixel(0, 0) == image.pixel(width - 1, height - 1) == kd.EMPTY
+    if (image.width, image.height) != (width, height) or not black:
+        raise SystemExit(f"the capture of korvel.scr on {display.name} does not show the scene alone")
+    save_png(image, png)
+    return (f"korvel.scr's window: {width}x{height} at 0,0, the whole screen; a capture shows the scene "
+            f"at factor {factor} from {x},{y}, black around it: {png}")
+
+
+def measure_cpu(build, program, display, seconds, png=None):
     """One run of a program: its CPU shares over seconds (program, wineserver,
     the prefix's other processes together, the display's Xvfb), the start-up
-    time, the exit code."""
-    run = kd.Korvel(build, exe)
+    time, the exit code; with png, the check of a full-screen window."""
+    run = Run(build, build / program.exe, display, program.args, timeout=seconds + 90)
     launched = run.started
+    view = view_of(program, display)
+    looked = None
     try:
-        run.find_window(window)
+        run.find_window(program.window)
         # The start-up time: until a capture shows the whole scene.
         shown = None
         while shown is None and time.monotonic() - launched < 30:
             try:
                 image = run.capture()
-                if image.pixel(0, 0) == kd.WALL and image.pixel(335, 401) == kd.WALL \
-                        and image.pixel(150, 30) in kd.GRAINS:
+                if shows_scene(image, view):
                     shown = time.monotonic() - launched
-            except (subprocess.CalledProcessError, ValueError):
+            except (subprocess.CalledProcessError, ValueError, IndexError):
                 pass
+        if png is not None:
+            if shown is None:
+                raise SystemExit(f"no capture of korvel.scr on {display.name} showed the scene within 30 s")
+            looked = check_full_screen(run, display, image, view, png)
         time.sleep(3)  # let start-up settle
-        program = descendants(run.process.pid)
+        program_pids = descendants(run.process.pid)
         prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
         server, others = prefix_processes(prefix)
         # Xvfb would otherwise count among the others: tools/wine-env starts it
         # with the prefix in its environment.
-        xvfb = {xvfb_of(build)}
-        groups = {"program": program, "wineserver": server, "others": others - program - xvfb, "xvfb": xvfb}
+        xvfb = {display.xvfb}
+        groups = {"program": program_pids, "wineserver": server, "others": others - program_pids - xvfb,
+                  "xvfb": xvfb}
         before = {name: cpu_ticks(pids) for name, pids in groups.items()}
         t0 = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - t0
         after = {name: cpu_ticks(pids) for name, pids in groups.items()}
-        code = run.close()
+        if program.full_screen:
+            # Any key ends the saver; the pointer stays where it was.
+            run.x("xdotool", "key", "space")
+            code = run.wait()
+        else:
+            code = run.close()
     finally:
         run.kill()
     shares = {name: ticks_used(before[name], after[name]) / TICKS / elapsed for name in groups}
     shares["total"] = shares["program"] + shares["wineserver"]
-    return shares, shown, code
+    return shares, shown, code, looked
+
+
+def measure_turns(build, display, programs, seconds, rounds, png=None):
+    """ROUNDS rounds of each program in turn on display, a row each; returns
+    per program the totals, the Xvfb shares and the start-up times, and what
+    the check of the full-screen window saw."""
+    print(f"  {'round':5s} {'run':18s} {'program':>8s} {'server':>8s} {'total':>8s} {'others':>8s} "
+          f"{'xvfb':>8s} {'start':>8s} {'exit':>4s}")
+    figures = {p.name: {"total": [], "xvfb": [], "start": []} for p in programs}
+    looked = None
+    for r in range(1, rounds + 1):
+        for program in programs:
+            look = png if program.full_screen and r == 1 else None
+            shares, shown, code, seen = measure_cpu(build, program, display, seconds, look)
+            looked = seen or looked
+            figures[program.name]["total"].append(shares["total"])
+            figures[program.name]["xvfb"].append(shares["xvfb"])
+            if shown is not None:
+                figures[program.name]["start"].append(shown)
+            start = f"{shown * 1000:6.0f} ms" if shown is not None else "    none"
+            print(f"  {r:5d} {program.name:18s} {shares['program'] * 100:6.2f} % "
+                  f"{shares['wineserver'] * 100:6.2f} % {shares['total'] * 100:6.2f} % "
+                  f"{shares['others'] * 100:6.2f} % {shares['xvfb'] * 100:6.2f} % {start} {code:4d}", flush=True)
+    return figures, looked
+
+
+def print_medians(programs, figures, rounds, where=""):
+    first, least = programs
+    medians = {p.name: statistics.median(figures[p.name]["total"]) for p in programs}
+    print(f"median over {rounds} rounds{where}: {first.label} {medians[first.name] * 100:.2f} %, "
+          f"{least.label} {medians[least.name] * 100:.2f} %; ratio {medians[first.name] / medians[least.name]:.2f}")
+    print("median Xvfb beside them: " + ", ".join(
+        f"{p.label} {statistics.median(figures[p.name]['xvfb']) * 100:.2f} %" for p in programs))
+    for p in programs:
+        if figures[p.name]["start"]:
+            print(f"median launch to the full scene, {p.name}: {statistics.median(figures[p.name]['start']) * 1000:.0f} ms")
+
+
+def start_xvfb(size, log):
+    """A second Xvfb of that size; returns its process and display name."""
+    read, write = os.pipe()
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size[0]}x{size[1]}x24",
+                                "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=log,
+                               stderr=subprocess.STDOUT, start_new_session=True)
+    os.close(write)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read, 16) if ready else b""
+        if not chunk:
+            process.kill()
+            process.wait()
+            raise SystemExit(f"Xvfb {size[0]}x{size[1]} did not start; see {log.name}")
+        number += chunk
+    os.close(read)
+    return process, f":{number.decode().strip()}"
+
+
+class Server:
+    """The prefix's persistent wineserver and the display it serves.
+
+    Wine 8 keeps the screen's size in the wineserver as the first display
+    told it: a program on another display under the same server gets that
+    size, and the saver would cover only part of its screen. So a program on
+    another display needs the server restarted there (same prefix)."""
+
+    def __init__(self, build, own):
+        self.build = str(build)
+        self.own = own
+        self.display = own  # as tools/wine-env up leaves it; None: stopped
+
+    def stop(self):
+        subprocess.run([WINE_ENV, "exec", self.build, "sh", "-c", "wineserver -k; timeout 120 wineserver -w"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.display = None
+
+    def serve(self, display):
+        if self.display is display:
+            return
+        self.stop()
+        if display is self.own:
+            subprocess.run([WINE_ENV, "up", self.build], check=True, stdout=subprocess.DEVNULL)
+        else:
+            subprocess.run([WINE_ENV, "exec", self.build, "env", f"DISPLAY={display.name}", "sh", "-c",
+                            "wineserver -p && timeout 120 wine cmd /c exit"], check=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.display = display
+
+
+def measure_saver(build, server, size, seconds, rounds):
+    """The saver and the least animation in turns on a display of that size:
+    the build tree's own Xvfb if it has that size, else a second one, gone
+    afterwards."""
+    width, height = size
+    print(f"korvel.scr /s on a {width}x{height} display, beside the least animation on the same display:")
+    xvfb = None
+    log = pathlib.Path(build, "wine", f"xvfb-{width}x{height}.log")
+    try:
+        if size == server.own.size:
+            display = server.own
+            print(f"  the build tree's own Xvfb {display.name}")
+        else:
+            with open(log, "w") as out:
+                xvfb, name = start_xvfb(size, out)
+            display = Display(name, xvfb.pid)
+            if display.size != size:
+                raise SystemExit(f"Xvfb {name} is {display.size}, not {size}")
+            print(f"  a second Xvfb {name}; the prefix's wineserver restarted on it")
+        server.serve(display)
+        png = pathlib.Path(build, "bench", f"korvel-scr-{width}x{height}.png")
+        figures, looked = measure_turns(build, display, (SAVER, LEAST), seconds, rounds, png)
+        print_medians((SAVER, LEAST), figures, rounds, f" on {width}x{height}")
+        print(looked)
+    finally:
+        if xvfb is not None:
+            # Nothing of the prefix may hold on to the display that goes.
+            if server.display is not server.own:
+                server.stop()
+            xvfb.terminate()
+            xvfb.wait()
 
 
 def measure_frames(build, seconds):
     timing = pathlib.Path(build, "bench", "korvel_frame_timing.exe")
     launched = time.time()
-    result = subprocess.run([str(ROOT / "tools" / "wine-env"), "exec", str(build), "timeout", "120",
+    result = subprocess.run([WINE_ENV, "exec", str(build), "timeout", "120",
                              "wine", str(timing), str(seconds)],
                             capture_output=True, text=True, env=dict(os.environ, DISPLAY=kd.display_of(build)))
     figures = {}
@@ -173,18 +396,28 @@ def measure_frames(build, seconds):
     return figures
 
 
-PROGRAMS = (("korvel.exe", "korvel.exe", "^Korvel$"),
-            ("least_animation", "bench/least_animation.exe", "^Korvel least animation$"))
+def screen_size(text):
+    found = re.fullmatch(r"(\d+)x(\d+)", text)
+    if not found or min(int(found[1]), int(found[2])) <= 0:
+        raise argparse.ArgumentTypeError(f"not WIDTHxHEIGHT: {text}")
+    return int(found[1]), int(found[2])
 
 
 def main():
-    build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "win32").resolve()
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    subprocess.run([str(ROOT / "tools" / "wine-env"), "up", str(build)], check=True,
-                   stdout=subprocess.DEVNULL)
+    parser = argparse.ArgumentParser(description="Measures korvel.exe, and korvel.scr with --saver, under Wine "
+                                     "beside the least animation.")
+    parser.add_argument("build", nargs="?", default=str(ROOT / "build" / "win32"))
+    parser.add_argument("seconds", nargs="?", type=float, default=20.0)
+    parser.add_argument("rounds", nargs="?", type=int, default=5)
+    parser.add_argument("--saver", metavar="WIDTHxHEIGHT", type=screen_size, action="append", default=[],
+                        help="also measure korvel.scr /s on a display of that size (repeatable)")
+    options = parser.parse_intermixed_args()
+    build = pathlib.Path(options.build).resolve()
+    seconds, rounds = options.seconds, options.rounds
+    subprocess.run([WINE_ENV, "up", str(build)], check=True, stdout=subprocess.DEVNULL)
     print(f"machine: {os.cpu_count()} processors, load {' '.join(f'{x:.2f}' for x in os.getloadavg())}; "
           f"build {build}")
+    own = Display(kd.display_of(build), xvfb_of(build))
 
     idle = baseline(build, seconds / 2)
     print(f"with no program running, share of one processor: the prefix's Wine processes {idle['prefix'] * 100:.2f} %, "
@@ -192,37 +425,22 @@ def main():
     print(f"CPU over {seconds:.0f} s a run, share of one processor; total = program + wineserver;")
     print("others = the prefix's other Wine processes; xvfb = the display's X server, apart from the total;")
     print("start = launch to the full scene in a capture")
-    print(f"  {'round':5s} {'run':18s} {'program':>8s} {'server':>8s} {'total':>8s} {'others':>8s} "
-          f"{'xvfb':>8s} {'start':>8s} {'exit':>4s}")
-    totals = {name: [] for name, _, _ in PROGRAMS}
-    xvfbs = {name: [] for name, _, _ in PROGRAMS}
-    starts = {name: [] for name, _, _ in PROGRAMS}
-    for r in range(1, rounds + 1):
-        for name, exe, window in PROGRAMS:
-            shares, shown, code = measure_cpu(build, build / exe, window, seconds)
-            totals[name].append(shares["total"])
-            xvfbs[name].append(shares["xvfb"])
-            if shown is not None:
-                starts[name].append(shown)
-            start = f"{shown * 1000:6.0f} ms" if shown is not None else "    none"
-            print(f"  {r:5d} {name:18s} {shares['program'] * 100:6.2f} % {shares['wineserver'] * 100:6.2f} % "
-                  f"{shares['total'] * 100:6.2f} % {shares['others'] * 100:6.2f} % {shares['xvfb'] * 100:6.2f} % "
-                  f"{start} {code:4d}",
-                  flush=True)
-    korvel, least = (statistics.median(totals[name]) for name, _, _ in PROGRAMS)
-    print(f"median over {rounds} rounds: korvel.exe {korvel * 100:.2f} %, least animation {least * 100:.2f} %; "
-          f"ratio {korvel / least:.2f}")
-    print(f"median Xvfb beside them: korvel.exe {statistics.median(xvfbs['korvel.exe']) * 100:.2f} %, "
-          f"least animation {statistics.median(xvfbs['least_animation']) * 100:.2f} %")
-    for name, _, _ in PROGRAMS:
-        if starts[name]:
-            print(f"median launch to the full scene, {name}: {statistics.median(starts[name]) * 1000:.0f} ms")
+    figures, _ = measure_turns(build, own, (KORVEL, LEAST), seconds, rounds)
+    print_medians((KORVEL, LEAST), figures, rounds)
 
     f = measure_frames(build, seconds)
     print(f"frame timing over {seconds:.0f} s ({f['frames']:.0f} frames):")
     for key in ("first_period_ms", "period_mean_ms", "period_p50_ms", "period_p99_ms", "period_min_ms", "period_max_ms",
                 "work_mean_ms", "process_created_to_first_present_ms", "launch_to_first_present_ms"):
         print(f"  {key:36s} {f[key]:9.3f}")
+
+    server = Server(build, own)
+    try:
+        for size in options.saver:
+            measure_saver(build, server, size, seconds, rounds)
+    finally:
+        # Back as tools/wine-env up leaves it.
+        server.serve(own)
 
 
 if __name__ == "__main__":
