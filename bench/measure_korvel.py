@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """Measures the running program under Wine on this machine.
 
     bench/measure_korvel.py [BUILD] [SECONDS] [ROUNDS] [--saver WIDTHxHEIGHT]...
