@@ -1,8 +1,11 @@
-// WinG's calls over DIB sections, and the record of the last picture copied
-// to the window; the bitmap's creation is in a unit of its own.
+// WinG's calls over DIB sections, and the record and the 32-bit picture of
+// what was last copied to the window; the bitmap's creation is in a unit of
+// its own.
 #include "wing/wing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "wing/picture_changes.h"
@@ -58,17 +61,75 @@ bool FindSourceCells(const CopyPlace& place, SourceCells& cells)
     return true;
 }
 
-// Copies the cells r of the source rectangle, each a factorX x factorY block.
-BOOL CopyCells(const CopyPlace& place, const CellRect& r, int factorX, int factorY)
+// The picture as the window shows it, in 32-bit colour at the copy's size.
+// The changed cells are turned into colours and magnified here, at a fraction
+// of what GDI spends turning 8-bit cells into the display's colours, and GDI
+// then only moves pixels of the display's own format.
+struct Stage {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+Stage Staged;
+// The colours of the source's cell values, 0x00RRGGBB as a 32-bit DIB holds them.
+std::array<uint32_t, 256> CellColours = {};
+
+bool MakeStage(int width, int height)
 {
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    if (factorX == 1 && factorY == 1)
-        return BitBlt(place.dest, place.xDest + r.left, place.yDest + r.top, width, height, place.source,
-            place.xSource + r.left, place.ySource + r.top, SRCCOPY);
-    return StretchBlt(place.dest, place.xDest + r.left * factorX, place.yDest + r.top * factorY,
-        width * factorX, height * factorY, place.source, place.xSource + r.left, place.ySource + r.top, width,
-        height, SRCCOPY);
+    if (Staged.bitmap != nullptr && Staged.width == width && Staged.height == height)
+        return true;
+    if (Staged.dc == nullptr)
+        Staged.dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP made = Staged.dc == nullptr
+        ? nullptr
+        : CreateDIBSection(Staged.dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (made == nullptr)
+        return false;
+    SelectObject(Staged.dc, made);
+    if (Staged.bitmap != nullptr)
+        DeleteObject(Staged.bitmap);
+    Staged = {Staged.dc, made, static_cast<uint32_t*>(bits), width, height};
+    return true;
+}
+
+void LoadCellColours(HDC source)
+{
+    std::array<RGBQUAD, 256> table = {};
+    const UINT count = GetDIBColorTable(source, 0, 256, table.data());
+    for (UINT i = 0; i < table.size(); ++i) {
+        const RGBQUAD& c = table[i];
+        CellColours[i] = i < count ? static_cast<uint32_t>(c.rgbRed) << 16 | c.rgbGreen << 8 | c.rgbBlue : 0;
+    }
+}
+
+// Turns the cells r of the source rectangle into their colours in the stage,
+// each a factorX x factorY block.
+void StageCells(const SourceCells& cells, const CellRect& r, int factorX, int factorY)
+{
+    const auto width = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(factorX);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t* cell = cells.first + static_cast<ptrdiff_t>(y) * cells.stride + r.left;
+        uint32_t* row = Staged.pixels + static_cast<size_t>(y) * static_cast<size_t>(factorY * Staged.width) +
+            static_cast<size_t>(r.left * factorX);
+        uint32_t* out = row;
+        for (int x = r.left; x < r.right; ++x, ++cell) {
+            const uint32_t colour = CellColours[*cell];
+            for (int k = 0; k < factorX; ++k)
+                *out++ = colour;
+        }
+        for (int k = 1; k < factorY; ++k)
+            std::memcpy(row + static_cast<size_t>(k * Staged.width), row, width * sizeof(uint32_t));
+    }
 }
 
 BOOL CopyWhole(const CopyPlace& place)
@@ -95,15 +156,27 @@ BOOL Copy(const CopyPlace& place)
     }
     if (!(place == LastPlace))
         ForgetSent(Sent);
+    if (!MakeStage(place.widthDest, place.heightDest)) {
+        ForgetSent(Sent);
+        LastPlace = {};
+        return CopyWhole(place);
+    }
     LastPlace = place;
+    // A whole copy may be one with other colours.
+    if (!Sent.known)
+        LoadCellColours(place.source);
     // The cells are read directly: whatever GDI still holds back must be in.
     GdiFlush();
     FindChanges(cells.first, cells.stride, place.widthSource, place.heightSource, Sent, Changes);
     const int factorX = place.widthDest / place.widthSource;
     const int factorY = place.heightDest / place.heightSource;
+    for (const CellRect& r : Changes)
+        StageCells(cells, r, factorX, factorY);
     BOOL done = TRUE;
     for (const CellRect& r : Changes) {
-        if (!CopyCells(place, r, factorX, factorY))
+        if (!BitBlt(place.dest, place.xDest + r.left * factorX, place.yDest + r.top * factorY,
+                (r.right - r.left) * factorX, (r.bottom - r.top) * factorY, Staged.dc, r.left * factorX,
+                r.top * factorY, SRCCOPY))
             done = FALSE;
     }
     // A refused copy leaves the window showing something else than recorded.
