@@ -137,6 +137,9 @@ protected:
         ASSERT_EQ(ClientHeight, SURFACE_HEIGHT);
         std::mt19937 random(1);
         ChangeCells(random, SURFACE_CELLS);
+        // No paint still due from showing the window: each test paints only
+        // what it invalidates.
+        UpdateWindow(MainWindow);
         WinGSendWholeNext();
         Present();
         ASSERT_EQ(Differences(ReadWindow()), "");
@@ -195,7 +198,13 @@ TEST_F(PresentTest, AfterAnythingThatMayChangeWhatTheWindowShowsTheNextCopyIsWho
                 RealizePendingPalette();
             }},
         {"a new display mode", [] { SendMessageA(MainWindow, WM_DISPLAYCHANGE, 8, MAKELPARAM(1280, 1024)); }},
-        {"the Surface's colours loaded again", [] { BuildPalette(); }},
+        {"new colours in the Surface's table",
+            [] {
+                BeginPalette();
+                for (const COLORREF colour : {0x404040, 0xFF0000, 0x0000FF, 0xFFFFFF})
+                    AddPaletteColor(colour);
+                EndPalette();
+            }},
     };
     for (const Case& c : cases) {
         Present();
@@ -206,6 +215,7 @@ TEST_F(PresentTest, AfterAnythingThatMayChangeWhatTheWindowShowsTheNextCopyIsWho
         WinGSendWholeNext();
         Present();
     }
+    BuildPalette();
 }
 
 // A paint copies the whole picture into its update region, and the frame
@@ -213,9 +223,11 @@ TEST_F(PresentTest, AfterAnythingThatMayChangeWhatTheWindowShowsTheNextCopyIsWho
 // shows an older one.
 TEST_F(PresentTest, APaintCopiesAllOfItsRegionAndTheNextFrameTheRest)
 {
+    // Cells change above the region only: what the paint must send there is
+    // the picture, not what changed.
     constexpr RECT uncovered = {200, 300, 260, 360};
-    std::mt19937 random(3);
-    ChangeCells(random, 3000);
+    for (int x = 10; x < 300; x += 7)
+        Surface[CellIndex(x, 50)] ^= 1;
     Fill(WindowDC, uncovered);
     InvalidateRect(MainWindow, &uncovered, FALSE);
     UpdateWindow(MainWindow);

@@ -129,6 +129,23 @@ TEST(PictureChanges, WhatIsSentMakesTheScreenShowThePicture)
     }
 }
 
+// More bands than rectangles allowed, each changed in another column, so
+// that only joining neighbouring bands brings the list down to the limit.
+TEST(PictureChanges, ChangesInMoreBandsThanAllowedAreJoinedAndStillAllSent)
+{
+    Picture picture = MakePicture(64, 1024, 64);
+    Picture screen = picture;
+    SentPicture sent;
+    std::vector<CellRect> rects;
+    FindChanges(picture.cells.data(), 64, 64, 1024, sent, rects);
+    for (int32_t y = 3; y < 1024; y += CHANGE_TILE)
+        picture.at(y / CHANGE_TILE % 2 * 60, y) = 1;
+    FindChanges(picture.cells.data(), 64, 64, 1024, sent, rects);
+    EXPECT_LE(rects.size(), static_cast<size_t>(MAX_CHANGE_RECTS));
+    Send(picture, rects, screen);
+    EXPECT_EQ(screen.cells, picture.cells);
+}
+
 // Frames of the running scene, where grains move all over the picture but
 // only a few thousand cells change: far less than the whole is sent.
 TEST(PictureChanges, AFrameOfTheSceneSendsAFractionOfThePicture)
