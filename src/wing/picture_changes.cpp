@@ -144,3 +144,19 @@ void ForgetSent(SentPicture& sent)
 {
     sent.known = false;
 }
+
+void JoinWhenCheaper(std::vector<CellRect>& rects, int64_t pixelsPerCell)
+{
+    if (rects.size() < 2)
+        return;
+    CellRect box = rects.front();
+    int64_t area = 0;
+    for (const CellRect& r : rects) {
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+            std::max(box.bottom, r.bottom)};
+        area += int64_t{r.right - r.left} * (r.bottom - r.top);
+    }
+    const int64_t added = int64_t{box.right - box.left} * (box.bottom - box.top) - area;
+    if (added * pixelsPerCell < static_cast<int64_t>(rects.size() - 1) * PIXELS_PER_CALL)
+        rects.assign(1, box);
+}

@@ -45,3 +45,16 @@ void FindChanges(const uint8_t* picture, int32_t stride, int32_t width, int32_t 
 
 // The screen may no longer show what was sent: the next copy is whole.
 void ForgetSent(SentPicture& sent);
+
+// What one more copy call costs, in pixels that the call could move instead
+// when they are already in the display's format: measured under Wine, sending
+// a frame's few dozen rectangles one to one cost more than sending their
+// bounding box (bench/measure_korvel.py), while magnified five times the
+// rectangles cost an eighth of the box.
+inline constexpr int64_t PIXELS_PER_CALL = 4096;
+
+// Replaces the rectangles by their bounding box when the unchanged cells that
+// the box adds cost less to send than the calls it saves, each cell being
+// pixelsPerCell pixels on the screen. For a copy that can send any cell
+// again, since what it sends from is up to date everywhere.
+void JoinWhenCheaper(std::vector<CellRect>& rects, int64_t pixelsPerCell);

@@ -172,6 +172,7 @@ BOOL Copy(const CopyPlace& place)
     const int factorY = place.heightDest / place.heightSource;
     for (const CellRect& r : Changes)
         StageCells(cells, r, factorX, factorY);
+    JoinWhenCheaper(Changes, int64_t{factorX} * factorY);
     BOOL done = TRUE;
     for (const CellRect& r : Changes) {
         if (!BitBlt(place.dest, place.xDest + r.left * factorX, place.yDest + r.top * factorY,

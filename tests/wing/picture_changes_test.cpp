@@ -1,6 +1,7 @@
 // What a frame sends: every changed cell and as little else as the tiles
 // allow, in few rectangles, and the whole picture whenever the record of the
 // last copy is not known or no longer fits.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -152,9 +153,7 @@ TEST(PictureChanges, AFrameOfTheSceneSendsAFractionOfThePicture)
 {
     Picture picture = MakePicture(SURFACE_WIDTH, SURFACE_HEIGHT, SURFACE_WIDTH);
     std::vector<uint32_t> grains(GRAIN_CAPACITY);
-    RandomState = RANDOM_START;
-    const uint16_t count = scene_cells::Build(picture.cells.data(), grains.data());
-    scene_cells::OpenNarrowSlot(picture.cells.data());
+    const uint16_t count = scene_cells::BuildFlowing(picture.cells.data(), grains.data(), 0);
     Picture screen = picture;
     SentPicture sent;
     std::vector<CellRect> rects;
@@ -167,6 +166,44 @@ TEST(PictureChanges, AFrameOfTheSceneSendsAFractionOfThePicture)
         if (frame % 1000 == 0) {
             EXPECT_LT(Area(rects), SURFACE_CELLS / 2)
                 << "frame " << frame << ": " << rects.size() << " rectangles";
+        }
+    }
+}
+
+// The bounding box is sent in place of the rectangles exactly when the cells
+// it adds cost less on the screen than the calls it saves.
+TEST(PictureChanges, RectanglesAreJoinedWhenTheCallsCostMoreThanTheCellsAdded)
+{
+    struct Case {
+        const char* what;
+        std::vector<CellRect> rects;
+        int64_t pixelsPerCell;
+        bool joined;
+    };
+    const CellRect corner = {0, 0, 8, 8};
+    const Case cases[] = {
+        {"side by side", {corner, {8, 0, 16, 8}}, 25, true},
+        {"a tile apart", {corner, {0, 16, 8, 24}}, 1, true},
+        {"a tile apart, magnified ten times", {corner, {0, 16, 8, 24}}, 100, false},
+        {"just cheaper joined", {corner, {0, 16, 8, 24}}, PIXELS_PER_CALL / 64 - 1, true},
+        {"just dearer joined", {corner, {0, 16, 8, 24}}, PIXELS_PER_CALL / 64, false},
+        {"opposite corners", {corner, {328, 394, 336, 402}}, 1, false},
+        {"alone", {corner}, 1, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<CellRect> rects = c.rects;
+        JoinWhenCheaper(rects, c.pixelsPerCell);
+        if (c.joined) {
+            ASSERT_EQ(rects.size(), 1u) << c.what;
+            CellRect box = c.rects.front();
+            for (const CellRect& r : c.rects)
+                box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                    std::max(box.bottom, r.bottom)};
+            EXPECT_TRUE(rects[0].left == box.left && rects[0].top == box.top && rects[0].right == box.right &&
+                rects[0].bottom == box.bottom)
+                << c.what;
+        } else {
+            EXPECT_EQ(rects.size(), c.rects.size()) << c.what;
         }
     }
 }
