@@ -35,11 +35,8 @@ void BM_StepGrainsFullScene(benchmark::State& state, Step step)
 {
     std::vector<uint8_t> cells(SURFACE_CELLS);
     std::vector<uint32_t> grains(GRAIN_CAPACITY);
-    RandomState = RANDOM_START;
-    const uint16_t count = scene_cells::Build(cells.data(), grains.data());
-    scene_cells::OpenNarrowSlot(cells.data());
-    for (int i = 0; i < state.range(0); ++i)
-        StepGrains(cells.data(), grains.data(), count);
+    const uint16_t count =
+        scene_cells::BuildFlowing(cells.data(), grains.data(), static_cast<int>(state.range(0)));
 
     for (auto _ : state) {
         Run(step, cells.data(), grains.data(), count);

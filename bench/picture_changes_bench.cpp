@@ -15,11 +15,8 @@ void BM_FindChanges(benchmark::State& state)
 {
     std::vector<uint8_t> cells(SURFACE_CELLS);
     std::vector<uint32_t> grains(GRAIN_CAPACITY);
-    RandomState = RANDOM_START;
-    const uint16_t count = scene_cells::Build(cells.data(), grains.data());
-    scene_cells::OpenNarrowSlot(cells.data());
-    for (int i = 0; i < state.range(0); ++i)
-        StepGrains(cells.data(), grains.data(), count);
+    const uint16_t count =
+        scene_cells::BuildFlowing(cells.data(), grains.data(), static_cast<int>(state.range(0)));
     SentPicture sent;
     std::vector<CellRect> rects;
     FindChanges(cells.data(), SURFACE_WIDTH, SURFACE_WIDTH, SURFACE_HEIGHT, sent, rects);

@@ -119,6 +119,21 @@ void ChangeCells(std::mt19937& random, int count)
     }
 }
 
+// Frames of a few thousand changes anywhere, as the grains make them, each
+// sent by copy: after each, the picture that shown() reads shows the Surface
+// magnified factor times.
+template <typename Copy, typename Shown> void ExpectTrueOverFrames(Copy copy, Shown shown, int factor)
+{
+    WinGSendWholeNext();
+    copy();
+    std::mt19937 random(static_cast<uint32_t>(factor));
+    for (int frame = 0; frame < 8; ++frame) {
+        ChangeCells(random, 3000);
+        copy();
+        ASSERT_EQ(Differences(shown(), factor), "") << "frame " << frame;
+    }
+}
+
 class PresentTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -159,15 +174,7 @@ TEST_F(PresentTest, AFrameSendsTheChangedCellsAndNothingElse)
     EXPECT_GE(Marked(shown), SURFACE_CELLS - CHANGE_TILE * CHANGE_TILE)
         << "more than the changed cell's tile";
 
-    // Frames of a few thousand changes anywhere, as the grains make them.
-    WinGSendWholeNext();
-    Present();
-    std::mt19937 random(2);
-    for (int frame = 0; frame < 10; ++frame) {
-        ChangeCells(random, 3000);
-        Present();
-        ASSERT_EQ(Differences(ReadWindow()), "") << "frame " << frame;
-    }
+    ExpectTrueOverFrames(Present, ReadWindow, 1);
 }
 
 // Each of these may leave the window showing something other than the last
@@ -264,14 +271,8 @@ TEST_F(PresentTest, TheMagnifiedCopySendsTheChangedCellsSquares)
     EXPECT_GE(sent, FACTOR * FACTOR) << "the changed cell's square";
     EXPECT_LE(sent, CHANGE_TILE * CHANGE_TILE * FACTOR * FACTOR);
 
-    WinGSendWholeNext();
-    magnify();
-    std::mt19937 random(4);
-    for (int frame = 0; frame < 5; ++frame) {
-        ChangeCells(random, 3000);
-        magnify();
-        ASSERT_EQ(Differences(screen, FACTOR), "") << "frame " << frame;
-    }
+    ExpectTrueOverFrames(
+        magnify, [&]() -> const Picture& { return screen; }, FACTOR);
     FreePicture(screen);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sim/grain_step.h"
 #include "sim/world.h"
 
 namespace scene_cells {
@@ -56,6 +57,18 @@ inline void OpenNarrowSlot(uint8_t* cells, int lastX = 86)
 {
     for (int x = 82; x <= lastX; ++x)
         cells[CellIndex(x, 59)] = CELL_EMPTY;
+}
+
+// The scene with the narrow slot open, run steps grain steps from the random
+// source's fixed start; returns the grain count.
+inline uint16_t BuildFlowing(uint8_t* cells, uint32_t* grains, int steps)
+{
+    RandomState = RANDOM_START;
+    const uint16_t count = Build(cells, grains);
+    OpenNarrowSlot(cells);
+    for (int i = 0; i < steps; ++i)
+        StepGrains(cells, grains, count);
+    return count;
 }
 
 } // namespace scene_cells
