@@ -1,6 +1,7 @@
 // What a frame's copy to the window costs, with only the changes sent and
 // with the whole picture sent, in turns on the same running world: the real
-// window, Surface and frames of korvel.exe, unpaced. Each frame is followed
+// window, Surface and frames of korvel.exe, unpaced. Also what the grain step
+// and finding the changes cost a frame, in this build. Each frame is followed
 // by a zero wait for messages, in which Wine hands the window's new pixels
 // to the X server, so that handing-over is counted too.
 //   korvel_present_cost [FRAMES [FACTOR]]   (default 3000 frames, factor 1;
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <windows.h>
 
 #include "app/app.h"
@@ -16,6 +18,7 @@
 #include "host/host_state.h"
 #include "host/startup.h"
 #include "sim/world.h"
+#include "wing/picture_changes.h"
 #include "wing/wing.h"
 
 namespace {
@@ -83,9 +86,22 @@ int main(int argc, char** argv)
     double wall[2] = {};
     double cpu[2] = {};
     int counted[2] = {};
+    // Finding the changes alone, on a record of its own.
+    SentPicture sent;
+    std::vector<CellRect> changes;
+    FindChanges(Surface, SURFACE_WIDTH, SURFACE_WIDTH, SURFACE_HEIGHT, sent, changes);
+    double finding = 0;
+    double stepping = 0;
+    double found = 0;
     for (int frame = 0; frame < frames; ++frame) {
         const int whole = frame / 100 % 2;
+        const double stepped = NowUs();
         AdvanceFrame();
+        const double startFind = NowUs();
+        FindChanges(Surface, SURFACE_WIDTH, SURFACE_WIDTH, SURFACE_HEIGHT, sent, changes);
+        finding += NowUs() - startFind;
+        found += static_cast<double>(changes.size());
+        stepping += startFind - stepped;
         PumpMessages();
         if (whole)
             WinGSendWholeNext();
@@ -96,6 +112,9 @@ int main(int argc, char** argv)
         cpu[whole] += ProcessCpuUs() - startCpu;
         ++counted[whole];
     }
+    std::printf(
+        "grain step and gate: %6.1f us a frame; finding the changes: %6.1f us a frame, %.1f rectangles\n",
+        stepping / frames, finding / frames, found / frames);
     for (int whole = 0; whole < 2; ++whole)
         std::printf("%-8s factor %d: %6.1f us a frame, %6.1f us of processor time (%d frames)\n",
             whole ? "whole" : "changes", Factor, wall[whole] / counted[whole], cpu[whole] / counted[whole],
