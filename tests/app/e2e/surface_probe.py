@@ -54,14 +54,27 @@ def _stat_fields(path):
     return open(path).read().rsplit(")", 1)[1].split()
 
 
+def _prefix_of(pid):
+    """The WINEPREFIX in a process's environment, or None."""
+    try:
+        environ = open(f"/proc/{pid}/environ", "rb").read().split(b"\0")
+    except OSError:
+        return None
+    return next((v[len(b"WINEPREFIX="):] for v in environ if v.startswith(b"WINEPREFIX=")), None)
+
+
 def wine_process(popen_pid, exe_name, timeout=30.0):
-    """The Linux pid of the Wine process that runs exe_name among the
-    descendants of popen_pid (the wrappers that start it exec or fork into
-    Wine's preloader, which takes the program's path as its command line)."""
+    """The Linux pid of the Wine process that runs exe_name, which takes the
+    program's path as its command line: a descendant of popen_pid (the
+    wrappers that start it exec or fork into Wine's preloader), or, as the
+    64-bit Wine starts a 64-bit program in a process of its own that the
+    system adopts, the one process of that name in popen_pid's prefix."""
     wanted = exe_name.lower()
+    prefix = _prefix_of(popen_pid)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         children = {}
+        named = []
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
@@ -70,15 +83,20 @@ def wine_process(popen_pid, exe_name, timeout=30.0):
                 argv0 = open(f"/proc/{entry}/cmdline", "rb").read().split(b"\0")[0].decode(errors="replace")
             except (OSError, IndexError, ValueError):
                 continue
-            children.setdefault(parent, []).append((int(entry), argv0))
+            children.setdefault(parent, []).append(int(entry))
+            if argv0.replace("\\", "/").rsplit("/", 1)[-1].lower() == wanted:
+                named.append(int(entry))
         queue = [popen_pid]
         while queue:
-            for pid, argv0 in children.get(queue.pop(), []):
-                if argv0.replace("\\", "/").rsplit("/", 1)[-1].lower() == wanted:
+            for pid in children.get(queue.pop(), []):
+                if pid in named:
                     return pid
                 queue.append(pid)
+        adopted = [pid for pid in named if prefix is not None and _prefix_of(pid) == prefix]
+        if len(adopted) == 1:
+            return adopted[0]
         time.sleep(0.05)
-    raise TimeoutError(f"no process runs {exe_name} under {popen_pid} within {timeout} s")
+    raise TimeoutError(f"no process runs {exe_name} under {popen_pid} or in its prefix within {timeout} s")
 
 
 class Frozen:
