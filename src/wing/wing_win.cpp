@@ -147,20 +147,15 @@ BOOL Copy(const CopyPlace& place)
     const bool wholeFactors = place.widthSource > 0 && place.heightSource > 0 &&
         place.widthDest >= place.widthSource && place.heightDest >= place.heightSource &&
         place.widthDest % place.widthSource == 0 && place.heightDest % place.heightSource == 0;
-    if (!wholeFactors || !FindSourceCells(place, cells)) {
-        // Nothing to compare cell for cell: copied as it is, and the next
-        // copy starts afresh.
+    if (!wholeFactors || !FindSourceCells(place, cells) || !MakeStage(place.widthDest, place.heightDest)) {
+        // Nothing to compare cell for cell, or no memory for the 32-bit
+        // picture: copied as it is, and the next copy starts afresh.
         ForgetSent(Sent);
         LastPlace = {};
         return CopyWhole(place);
     }
     if (!(place == LastPlace))
         ForgetSent(Sent);
-    if (!MakeStage(place.widthDest, place.heightDest)) {
-        ForgetSent(Sent);
-        LastPlace = {};
-        return CopyWhole(place);
-    }
     LastPlace = place;
     // A whole copy may be one with other colours.
     if (!Sent.known)
