@@ -22,15 +22,15 @@
 #include <cstring>
 #include <windows.h>
 
+#include "support/line_commands_win.h"
+
 namespace {
 
-constexpr UINT WM_TEST_COMMAND = WM_APP + 1;
 // A send to a window of a process that the test has stopped waits this long.
 constexpr UINT SEND_TIMEOUT_MS = 5000;
 HWND Control = nullptr;
 HWND Cover = nullptr;
 HWND Korvel = nullptr;
-char Command[256];
 
 LRESULT SendWaiting(UINT message, WPARAM wParam)
 {
@@ -82,7 +82,7 @@ void Answer(const char* command)
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TEST_COMMAND) {
-        Answer(Command);
+        Answer(reinterpret_cast<const char*>(lParam));
         std::fflush(stdout);
         return 0;
     }
@@ -108,19 +108,6 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Reads the commands off the main thread, which keeps its windows painted.
-DWORD WINAPI ReadCommands(void*)
-{
-    // The send returns once the main thread has answered, so the next line
-    // cannot overwrite the command while it is read.
-    while (std::fgets(Command, sizeof Command, stdin) != nullptr) {
-        Command[std::strcspn(Command, "\r\n")] = '\0';
-        SendMessageA(Control, WM_TEST_COMMAND, 0, 0);
-    }
-    PostMessageA(Control, WM_CLOSE, 0, 0);
-    return 0;
-}
-
 ATOM Register(const char* name, WNDPROC procedure)
 {
     WNDCLASSA windowClass = {};
@@ -138,15 +125,15 @@ int main()
     Register("KORVEL_REMOTE", ControlProc);
     Register("KORVEL_REMOTE_COVER", CoverProc);
     // A message-only window that takes the commands.
-    Control = CreateWindowExA(0, "KORVEL_REMOTE", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-        GetModuleHandleA(nullptr), nullptr);
+    Control = CreateWindowExA(
+        0, "KORVEL_REMOTE", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
     Cover = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "KORVEL_REMOTE_COVER",
         "Korvel test cover", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (Control == nullptr || Cover == nullptr)
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    CreateThread(nullptr, 0, ReadCommands, nullptr, 0, nullptr);
+    ReadCommandsInto(Control);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -27,20 +27,19 @@
 #include <windows.h>
 
 #include "app/saver_win.h"
+#include "support/line_commands_win.h"
 
 namespace {
 
-constexpr UINT WM_TEST_COMMAND = WM_APP + 1;
 HWND Parent = nullptr;
 bool SaverInProcess = false;
-char Command[1024];
 
 void Answer(const char* command);
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TEST_COMMAND) {
-        Answer(Command);
+        Answer(reinterpret_cast<const char*>(lParam));
         std::fflush(stdout);
         return 0;
     }
@@ -131,19 +130,6 @@ void Answer(const char* command)
     }
 }
 
-// Reads the commands off the main thread, which keeps pumping messages.
-DWORD WINAPI ReadCommands(void*)
-{
-    // The send waits until the main thread has answered, so the next line
-    // cannot overwrite the command while it is read.
-    while (std::fgets(Command, sizeof Command, stdin) != nullptr) {
-        Command[std::strcspn(Command, "\r\n")] = '\0';
-        SendMessageA(Parent, WM_TEST_COMMAND, 0, 0);
-    }
-    PostMessageA(Parent, WM_CLOSE, 0, 0);
-    return 0;
-}
-
 DWORD WINAPI RunPreview(void*)
 {
     RunSaver(Parent);
@@ -175,7 +161,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (SaverInProcess)
         CreateThread(nullptr, 0, RunPreview, nullptr, 0, nullptr);
-    CreateThread(nullptr, 0, ReadCommands, nullptr, 0, nullptr);
+    ReadCommandsInto(Parent);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
