@@ -11,10 +11,6 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     AppInstance = instance;
-    // Physical pixels: the system would stretch a DPI-unaware window on a
-    // scaled display, smoothing the cells, and would scale the preview's
-    // parent for it.
-    SetProcessDPIAware();
     const SaverCommand command = ParseSaverCommand(commandLine);
     // A handle from another process, perhaps of the other bitness: its 32
     // significant bits, sign-extended.
