@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "host/clock.h"
+#include "host/display_scale_win.h"
 #include "host/host_state.h"
 #include "host/input_wait.h"
 #include "host/pacing.h"
@@ -88,5 +89,7 @@ void RealizePendingPalette()
 
 int Present()
 {
+    if (DisplayScale != 1)
+        return CopyScaledSurface(WindowDC);
     return WinGBitBlt(WindowDC, 0, 0, ClientWidth, ClientHeight, SurfaceDC, 0, 0);
 }

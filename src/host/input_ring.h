@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "host/display_scale.h"
 #include "host/mouse_point.h"
 
 // A mouse position and button set. In the click queue, buttons is 1 for a
@@ -60,9 +61,10 @@ template <typename Item> constexpr void RingClear(InputRing<Item>& ring)
 }
 
 // A button press as the click queue keeps it, from the 32 bits of a mouse
-// message's position, read as the mouse handlers read it.
-constexpr MouseState ClickFromPosition(uint32_t position, int32_t buttons)
+// message's position, read as the mouse handlers read it: in the cells of a
+// window that shows each cell as scale x scale pixels.
+constexpr MouseState ClickFromPosition(uint32_t position, int32_t buttons, int32_t scale)
 {
-    const MousePoint point = MousePointFromLParam(position);
-    return {point.x, point.y, buttons};
+    const MousePoint cell = CellPointFromLParam(position, scale);
+    return {cell.x, cell.y, buttons};
 }

@@ -11,8 +11,9 @@ inline constexpr DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // Registers the class "KORVEL" of AppInstance, with WndProc and its own DC.
 void RegisterWindowClass();
-// Creates the hidden window, whose client area is exactly the Surface's size,
-// and keeps its own DC in WindowDC. Returns 0 when done, 1 when the system
+// Creates the hidden window, whose client area is exactly the Surface's size
+// (each cell DisplayScale pixels each way on a scaled display), and keeps its
+// own DC in WindowDC. Returns 0 when done, 1 when the system
 // refused the window or its DC.
 int CreateMainWindow();
 

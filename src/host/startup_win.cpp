@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "draw/text.h"
+#include "host/display_scale.h"
+#include "host/display_scale_win.h"
 #include "host/host_state.h"
 #include "host/window.h"
 #include "res/resource_ids.h"
@@ -35,7 +37,14 @@ int CreateMainWindow()
     if (MainWindow == nullptr)
         return 1;
     WindowDC = GetDC(MainWindow);
-    return WindowDC == nullptr ? 1 : 0;
+    if (WindowDC == nullptr)
+        return 1;
+    // Above 100 % each cell becomes a square of whole pixels, the window as
+    // large as that needs; at 100 % it keeps the size made above.
+    const UINT dpi = WindowDpi(MainWindow);
+    if (dpi != BASE_DPI)
+        ScaleWindow(MainWindow, dpi, nullptr);
+    return 0;
 }
 
 void Shutdown()

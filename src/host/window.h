@@ -39,6 +39,6 @@ void ClearClicks();
 MouseState WaitClick();
 // 1 when a press is queued. Does not pump.
 int ClickAvailable();
-// The cursor position now in client coordinates (it may lie outside the
-// client area) and the buttons held now.
+// The cell under the cursor now (it may lie outside the Surface) and the
+// buttons held now.
 MouseState PollMouse();

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "draw/palette.h"
+#include "host/display_scale.h"
+#include "host/display_scale_win.h"
 #include "host/frame.h"
 #include "host/host_state.h"
 #include "sim/world.h"
@@ -32,6 +34,9 @@ constexpr std::array<KeyByte, 5> KEY_TABLE = {{
     {VK_DELETE, 17},
 }};
 
+// Windows 10 1703's message, which the Windows 7 headers leave out.
+constexpr UINT WM_GETDPISCALEDSIZE_MESSAGE = 0x02E4;
+
 constexpr int32_t CLICK_LEFT = 1;
 constexpr int32_t CLICK_RIGHT = 2;
 
@@ -51,7 +56,10 @@ void Paint(HWND window)
     // region, so elsewhere the window may still show an older picture than
     // this one, and the next copy is whole too.
     WinGSendWholeNext();
-    WinGBitBlt(dc, 0, 0, ClientWidth, SURFACE_HEIGHT, SurfaceDC, 0, 0);
+    if (DisplayScale != 1)
+        CopyScaledSurface(dc);
+    else
+        WinGBitBlt(dc, 0, 0, ClientWidth, SURFACE_HEIGHT, SurfaceDC, 0, 0);
     WinGSendWholeNext();
     EndPaint(window, &paint);
 }
@@ -116,10 +124,10 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         RingPut(KeyQueue, static_cast<uint8_t>(wParam & 0xFF));
         return 0;
     case WM_LBUTTONDOWN:
-        RingPut(ClickQueue, ClickFromPosition(static_cast<uint32_t>(lParam), CLICK_LEFT));
+        RingPut(ClickQueue, ClickFromPosition(static_cast<uint32_t>(lParam), CLICK_LEFT, DisplayScale));
         return 0;
     case WM_RBUTTONDOWN:
-        RingPut(ClickQueue, ClickFromPosition(static_cast<uint32_t>(lParam), CLICK_RIGHT));
+        RingPut(ClickQueue, ClickFromPosition(static_cast<uint32_t>(lParam), CLICK_RIGHT, DisplayScale));
         return 0;
     case WM_QUERYNEWPALETTE:
         Realize(window);
@@ -133,6 +141,19 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (reinterpret_cast<HWND>(wParam) != window)
             Realize(window);
         return 0;
+    case WM_DPICHANGED:
+        // Windows 8.1 and later: on a monitor of another scale now, or its
+        // scale changed. The suggested place keeps the window under the
+        // pointer of a drag; the size is ours.
+        ScaleWindow(window, LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_GETDPISCALEDSIZE_MESSAGE: {
+        // Windows 10 1703 and later ask for the size at the coming scale, so
+        // that the place they suggest fits it.
+        const SIZE size = WindowSizeForDpi(static_cast<UINT>(wParam));
+        *reinterpret_cast<SIZE*>(lParam) = size;
+        return TRUE;
+    }
     case WM_DISPLAYCHANGE:
         // A new mode of the display keeps nothing of what was on it; the
         // message itself keeps its usual handling.
@@ -197,10 +218,12 @@ MouseState PollMouse()
     POINT cursor = {};
     GetCursorPos(&cursor);
     ScreenToClient(MainWindow, &cursor);
+    const int32_t x = CellFromPixel(cursor.x, DisplayScale);
+    const int32_t y = CellFromPixel(cursor.y, DisplayScale);
     int32_t buttons = 0;
     if (GetAsyncKeyState(VK_LBUTTON) & 0x8000)
         buttons = 1;
     if (GetAsyncKeyState(VK_RBUTTON) & 0x8000)
         buttons |= 2;
-    return {cursor.x, cursor.y, buttons};
+    return {x, y, buttons};
 }

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "draw/palette.h"
 #include "draw/primitives.h"
+#include "host/display_scale_win.h"
 #include "sim/world.h"
 
 int32_t DoodleEnabled = 0;
@@ -23,7 +24,7 @@ LRESULT StartDrag(HWND window, int32_t mode, LPARAM lParam)
     if (DragMode != DRAG_NONE)
         return 0;
     DragMode = mode;
-    DragPoint = MousePointFromLParam(lParam);
+    DragPoint = CellFromLParam(lParam);
     SetCapture(window);
     return 0;
 }
@@ -73,7 +74,7 @@ LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
 {
     if (DoodleEnabled == 0 || DragMode == DRAG_NONE)
         return 0;
-    const MousePoint point = MousePointFromLParam(lParam);
+    const MousePoint point = CellFromLParam(lParam);
     const bool pen = DragMode == DRAG_PEN;
     SetPenWidth(2 * (pen ? PenSizeChoice : EraserSizeChoice));
     DrawLine(DragPoint.x, DragPoint.y, point.x, point.y, PaletteColor(pen ? CELL_WALL : CELL_EMPTY));

@@ -51,21 +51,27 @@ TEST(InputRing, KeepsOrderAcrossTheWrapAndClears)
 
 struct PositionCase {
     uint32_t position;
+    int32_t scale;
     int32_t x;
     int32_t y;
 };
 
-TEST(ClickFromPosition, ReadsBothHalvesAsSignedClientCoordinates)
+TEST(ClickFromPosition, ReadsBothHalvesAsSignedCellsAtTheWindowsScale)
 {
     constexpr PositionCase cases[] = {
-        {0x00000000, 0, 0},
-        {0x01910147, 327, 401},
-        {0x0005FFFF, -1, 5}, // left of the client area
-        {0xFFFE0010, 16, -2}, // above it
-        {0x80007FFF, 32767, -32768},
+        {0x00000000, 1, 0, 0},
+        {0x01910147, 1, 327, 401},
+        {0x0005FFFF, 1, -1, 5}, // left of the client area
+        {0xFFFE0010, 1, 16, -2}, // above it
+        {0x80007FFF, 1, 32767, -32768},
+        // Two pixels a cell: the pixel's cell, and left of or above the
+        // window the cells beyond the first.
+        {0x03230299, 2, 332, 401},
+        {0x0005FFFF, 2, -1, 2},
+        {0xFFFD0011, 2, 8, -2},
     };
     for (const PositionCase& c : cases) {
-        const MouseState s = ClickFromPosition(c.position, 2);
+        const MouseState s = ClickFromPosition(c.position, 2, c.scale);
         EXPECT_EQ(s.x, c.x) << std::hex << c.position;
         EXPECT_EQ(s.y, c.y) << std::hex << c.position;
         EXPECT_EQ(s.buttons, 2);

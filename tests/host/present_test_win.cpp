@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "draw/palette.h"
 #include "draw/window_view_win.h"
+#include "host/display_scale.h"
+#include "host/display_scale_win.h"
 #include "host/frame.h"
 #include "host/host_state.h"
 #include "host/window.h"
@@ -274,6 +276,62 @@ TEST_F(PresentTest, TheMagnifiedCopySendsTheChangedCellsSquares)
     ExpectTrueOverFrames(
         magnify, [&]() -> const Picture& { return screen; }, FACTOR);
     FreePicture(screen);
+}
+
+// A move to a monitor of twice the scale, as the system tells it: the window
+// takes the place suggested and the size of two pixels a cell, and shows each
+// cell as a square, frames and paints alike; back at 100 % all is as before.
+TEST_F(PresentTest, AtTwiceTheScaleEachCellIsASquareOfFourPixels)
+{
+    constexpr int FACTOR = 2;
+    constexpr UINT DPI = 192;
+    RECT suggested = {40, 30, 500, 400};
+    SendMessageA(MainWindow, WM_DPICHANGED, MAKEWPARAM(DPI, DPI), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(DisplayScale, FACTOR);
+    RECT client = {}, outer = {};
+    GetClientRect(MainWindow, &client);
+    GetWindowRect(MainWindow, &outer);
+    EXPECT_EQ(client.right, SURFACE_WIDTH * FACTOR);
+    EXPECT_EQ(client.bottom, SURFACE_HEIGHT * FACTOR);
+    EXPECT_EQ(outer.left, suggested.left);
+    EXPECT_EQ(outer.top, suggested.top);
+    EXPECT_EQ(ClientWidth, SURFACE_WIDTH * FACTOR);
+
+    Picture shown = MakePicture(SURFACE_WIDTH * FACTOR, SURFACE_HEIGHT * FACTOR);
+    const auto read = [&]() -> const Picture& {
+        GdiFlush();
+        BitBlt(shown.dc, 0, 0, shown.width, shown.height, WindowDC, 0, 0, SRCCOPY);
+        GdiFlush();
+        return shown;
+    };
+    ExpectTrueOverFrames(Present, read, FACTOR);
+    const RECT all = {0, 0, shown.width, shown.height};
+    Fill(WindowDC, all);
+    InvalidateRect(MainWindow, nullptr, FALSE);
+    UpdateWindow(MainWindow);
+    EXPECT_EQ(Differences(read(), FACTOR), "") << "the paint";
+    FreePicture(shown);
+
+    RECT back = {0, 0, 0, 0};
+    SendMessageA(MainWindow, WM_DPICHANGED, MAKEWPARAM(BASE_DPI, BASE_DPI), reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(DisplayScale, 1);
+    GetClientRect(MainWindow, &client);
+    EXPECT_EQ(client.right, SURFACE_WIDTH);
+    EXPECT_EQ(client.bottom, SURFACE_HEIGHT);
+    ExpectTrueOverFrames(Present, ReadWindow, 1);
+
+    // The size the system is told before a move is the one the window takes
+    // at the DPI that this process's frames are drawn at, and twice the
+    // cells' more, with a frame no smaller, at twice it.
+    constexpr UINT GET_DPI_SCALED_SIZE = 0x02E4;
+    SIZE asked = {}, twice = {};
+    EXPECT_TRUE(SendMessageA(MainWindow, GET_DPI_SCALED_SIZE, BASE_DPI, reinterpret_cast<LPARAM>(&asked)));
+    EXPECT_TRUE(SendMessageA(MainWindow, GET_DPI_SCALED_SIZE, DPI, reinterpret_cast<LPARAM>(&twice)));
+    GetWindowRect(MainWindow, &outer);
+    EXPECT_EQ(asked.cx, outer.right - outer.left);
+    EXPECT_EQ(asked.cy, outer.bottom - outer.top);
+    EXPECT_GE(twice.cx - asked.cx, SURFACE_WIDTH);
+    EXPECT_GE(twice.cy - asked.cy, SURFACE_HEIGHT);
 }
 
 } // namespace

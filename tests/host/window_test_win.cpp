@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "draw/palette.h"
+#include "host/display_scale_win.h"
 #include "host/frame.h"
 #include "host/host_state.h"
 #include "host/startup.h"
@@ -463,6 +464,35 @@ TEST_F(Window, PollMouseInClientCoordinatesWithTheButtonsHeldNow)
         EXPECT_EQ(s.x, 100);
         EXPECT_EQ(s.y, 100);
     }
+}
+
+// At two pixels a cell the queued presses and the poll name cells, not
+// pixels, on either side of the window's edge.
+TEST_F(Window, AtTwiceTheScalePressesAndThePollAreInCells)
+{
+    DisplayScale = 2;
+    ClearClicks();
+    SendMessageA(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(201, -3));
+    SendMessageA(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(671, 803));
+    constexpr std::array<MouseState, 2> expected = {{{100, -2, 1}, {335, 401, 2}}};
+    for (const MouseState& e : expected) {
+        const MouseState s = WaitClick();
+        EXPECT_EQ(s.x, e.x);
+        EXPECT_EQ(s.y, e.y);
+        EXPECT_EQ(s.buttons, e.buttons);
+    }
+    SetWindowPos(MainWindow, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT origin = {0, 0};
+    ClientToScreen(MainWindow, &origin);
+    MouseState s = {};
+    for (int i = 0; i < 50 && !(s.x == 10 && s.y == -3); ++i) {
+        SetCursorPos(origin.x + 21, origin.y - 5);
+        Sleep(10);
+        s = PollMouse();
+    }
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.y, -3);
+    DisplayScale = 1;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display_scale_win.h"
 #include "host/host_state.h"
 #include "sim/world.h"
 #include "ui/doodle.h"
@@ -276,6 +277,24 @@ TEST_F(Doodle, MovesWithoutADragDrawNothing)
     Send(WM_MOUSEMOVE, 10, 200);
     EXPECT_TRUE(Changed().empty());
     EXPECT_TRUE(BorderUntouched());
+}
+
+// At two pixels a cell the pen draws through the cells under the pointer:
+// pixel (61, 201) shows cell (30, 100).
+TEST_F(Doodle, AtTwiceTheScaleTheStrokeRunsThroughTheCellsUnderThePointer)
+{
+    DisplayScale = 2;
+    Drag(true, {{61, 201}, {241, 201}, {241, 401}});
+    DisplayScale = 1;
+    EXPECT_EQ(DragPoint.x, 120);
+    EXPECT_EQ(DragPoint.y, 200);
+    const Point a = {30, 100}, b = {120, 100}, c = {120, 200};
+    const std::vector<Point> changed = Changed();
+    for (const Point& p : changed)
+        EXPECT_LT(std::min(Distance(p, a, b), Distance(p, b, c)), 1.0) << p.x << "," << p.y;
+    // Each segment leaves out its end point; the thin pen covers the rest.
+    EXPECT_EQ(changed.size(), size_t{90 + 100});
+    EXPECT_TRUE(BorderIsWall());
 }
 
 } // namespace
