@@ -95,6 +95,15 @@ SaverView FitSurface(int32_t clientWidth, int32_t clientHeight)
     return {(clientWidth - width) / 2, (clientHeight - height) / 2, width, height};
 }
 
+SaverLayout LayOutFullScreen(const ScreenRect& virtualScreen, const ScreenRect& primary)
+{
+    const ScreenRect window = virtualScreen.width > 0 && virtualScreen.height > 0 ? virtualScreen : primary;
+    SaverView view = FitSurface(primary.width, primary.height);
+    view.x += primary.x - window.x;
+    view.y += primary.y - window.y;
+    return {window, view};
+}
+
 namespace {
 
 // How much a cell tells in a shrunk picture; values outside the palette tell

@@ -1,6 +1,6 @@
 // korvel.scr's rules, free of the platform: what its command line asks for,
-// where the Surface goes in the window, which mouse moves end it and where
-// its scene script lies.
+// where its window lies and the Surface goes in it, which mouse moves end it
+// and where its scene script lies.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,32 @@ struct SaverView {
     int32_t height;
 };
 SaverView FitSurface(int32_t clientWidth, int32_t clientHeight);
+
+// A rectangle of the screen: its top-left corner, which lies left of or above
+// the origin on monitors left of or above the primary, and its size.
+struct ScreenRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// The full-screen window, in screen coordinates, and where the Surface goes
+// in its client area.
+struct SaverLayout {
+    ScreenRect window;
+    SaverView view;
+};
+
+// The full-screen layout over a desktop: one window over the whole virtual
+// screen, so that every monitor is covered and input on any of them reaches
+// it, black but for the Surface fitted to the primary monitor where that
+// lies in the window. The world is shown once: the copies to the window send
+// only the cells that changed since the last copy of the same rectangle, so
+// a second place a frame would make every copy whole, and a whole magnified
+// copy costs about 12 times the idle animation at 4K. A virtual screen the
+// system could not tell (empty) leaves the window over the primary alone.
+SaverLayout LayOutFullScreen(const ScreenRect& virtualScreen, const ScreenRect& primary);
 
 // The Surface shrunk into a width x height picture of cell values, rows
 // stride bytes apart. Each pixel shows the most telling of the cells it

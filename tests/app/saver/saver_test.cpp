@@ -1,5 +1,5 @@
-// korvel.scr's rules: its command line, where the Surface goes, the pointer's
-// slack, the shrunk picture and the script's path.
+// korvel.scr's rules: its command line, where its window and the Surface go,
+// the pointer's slack, the shrunk picture and the script's path.
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -93,6 +93,44 @@ TEST(FitSurface, LargestWholeFactorCentredElseShrunkWithItsShape)
         EXPECT_EQ((std::array{view.x, view.y, view.width, view.height}),
             (std::array{c.view.x, c.view.y, c.view.width, c.view.height}))
             << c.clientWidth << " x " << c.clientHeight;
+    }
+}
+
+struct DesktopCase {
+    const char* name;
+    ScreenRect virtualScreen;
+    ScreenRect primary;
+    ScreenRect window;
+    SaverView view;
+};
+
+TEST(LayOutFullScreen, EveryMonitorCoveredTheSurfaceOnThePrimaryInClientCoordinates)
+{
+    const std::vector<DesktopCase> cases = {
+        {"one monitor", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {624, 138, 672, 804}},
+        {"a second monitor on the left", {-1280, 0, 3200, 1080}, {0, 0, 1920, 1080}, {-1280, 0, 3200, 1080},
+            {1904, 138, 672, 804}},
+        {"one above", {0, -1080, 1920, 2104}, {0, 0, 1280, 1024}, {0, -1080, 1920, 2104},
+            {304, 1190, 672, 804}},
+        {"one on the right, the primary's place the window's", {0, 0, 3200, 1080}, {0, 0, 1280, 1024},
+            {0, 0, 3200, 1080}, {304, 110, 672, 804}},
+        {"a 4K primary, a smaller one left and higher", {-1920, -300, 5760, 2460}, {0, 0, 3840, 2160},
+            {-1920, -300, 5760, 2460}, {3000, 375, 1680, 2010}},
+        {"left and above at once", {-1920, -1024, 3200, 2048}, {0, 0, 1280, 1024}, {-1920, -1024, 3200, 2048},
+            {2224, 1134, 672, 804}},
+        {"a primary smaller than the Surface", {-1024, 0, 1344, 768}, {0, 0, 320, 240}, {-1024, 0, 1344, 768},
+            {1084, 0, 200, 240}},
+        {"a virtual screen the system did not tell", {0, 0, 0, 0}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024},
+            {304, 110, 672, 804}},
+    };
+    for (const DesktopCase& c : cases) {
+        const SaverLayout layout = LayOutFullScreen(c.virtualScreen, c.primary);
+        EXPECT_EQ((std::array{layout.window.x, layout.window.y, layout.window.width, layout.window.height}),
+            (std::array{c.window.x, c.window.y, c.window.width, c.window.height}))
+            << c.name;
+        EXPECT_EQ((std::array{layout.view.x, layout.view.y, layout.view.width, layout.view.height}),
+            (std::array{c.view.x, c.view.y, c.view.width, c.view.height}))
+            << c.name;
     }
 }
 
