@@ -1,30 +1,118 @@
 // The window reopens where it was closed: its restored position is kept in a
-// profile file through the platform's own profile calls.
+// profile file through the platform's own profile calls, in the Windows
+// folder where the system lets us write there, else in the user's own folder.
 #include "ui/placement.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <shlobj.h>
+#include <string>
 
 #include "host/host_state.h"
 #include "res/resource_ids.h"
 #include "ui/monitors.h"
 
 const char* ProfileFileName = "korvel.ini";
+const wchar_t* LocalProfileFolder = nullptr;
 
 namespace {
 constexpr const char* SECTION = "Window";
+constexpr const wchar_t* LOCAL_SECTION = L"Window";
 constexpr INT NO_POSITION = -1;
 // Beyond every monitor in any direction; a saved number past it is taken as
 // this, which moves the window just the same and keeps the sums below from
 // overflowing.
 constexpr int32_t FAR_OFF = 1 << 30;
 
-void WriteProfileNumber(const char* key, LONG value)
+// Whether the system refused a number of this close's position in the
+// Windows folder's file.
+bool WindowsFolderRefused = false;
+
+struct Saved {
+    int32_t x;
+    int32_t y;
+};
+
+// As the profile files hold a number: plain decimal, negative with a minus.
+std::string NumberText(LONG value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    WritePrivateProfileStringA(SECTION, key, text, ProfileFileName);
+    return text;
+}
+
+std::wstring WideNumberText(LONG value)
+{
+    const std::string text = NumberText(value);
+    return std::wstring(text.begin(), text.end());
+}
+
+// One number into the Windows folder's file; a refusal is remembered.
+void WriteProfileNumber(const char* key, LONG value)
+{
+    if (!WritePrivateProfileStringA(SECTION, key, NumberText(value).c_str(), ProfileFileName))
+        WindowsFolderRefused = true;
+}
+
+// The folder of the user's own korvel.ini, empty if the system knows none.
+std::wstring LocalFolder()
+{
+    if (LocalProfileFolder != nullptr)
+        return LocalProfileFolder;
+    PWSTR appData = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &appData)))
+        folder = std::wstring(appData) + L"\\Korvel";
+    CoTaskMemFree(appData);
+    return folder;
+}
+
+std::wstring LocalFile(const std::wstring& folder)
+{
+    return folder.empty() ? folder : folder + L"\\korvel.ini";
+}
+
+// The position from the user's own file where that holds an x, else from the
+// Windows folder's. The last close wrote the one that is read: a close that
+// wrote the Windows folder's file took the position out of the user's.
+Saved SavedPosition()
+{
+    const std::wstring local = LocalFile(LocalFolder());
+    wchar_t first[2];
+    if (!local.empty() && GetPrivateProfileStringW(LOCAL_SECTION, L"x", L"", first, 2, local.c_str()) > 0)
+        return {static_cast<int32_t>(GetPrivateProfileIntW(LOCAL_SECTION, L"x", NO_POSITION, local.c_str())),
+            static_cast<int32_t>(GetPrivateProfileIntW(LOCAL_SECTION, L"y", NO_POSITION, local.c_str()))};
+    const auto x = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "x", NO_POSITION, ProfileFileName));
+    const auto y = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "y", NO_POSITION, ProfileFileName));
+    return {x, y};
+}
+
+// The Windows folder's file refused the position (a 64-bit program of a user
+// without administrator rights, which the system does not redirect): both
+// numbers into the user's own file, through the wide calls, since the user's
+// folder may be named outside the ANSI code page.
+void KeepLocally(const RECT& normal)
+{
+    const std::wstring folder = LocalFolder();
+    if (folder.empty())
+        return;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring file = LocalFile(folder);
+    WritePrivateProfileStringW(LOCAL_SECTION, L"x", WideNumberText(normal.left).c_str(), file.c_str());
+    WritePrivateProfileStringW(LOCAL_SECTION, L"y", WideNumberText(normal.top).c_str(), file.c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
+}
+
+// The Windows folder's file took the position: an older copy in the user's
+// own file would be read in its place, so it goes.
+void DropLocalCopy()
+{
+    const std::wstring file = LocalFile(LocalFolder());
+    if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    WritePrivateProfileStringW(LOCAL_SECTION, nullptr, nullptr, file.c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
 }
 
 // Where the window saved at (x, y) opens, in screen coordinates. The numbers
@@ -67,8 +155,7 @@ POINT ScreenPosition(int32_t x, int32_t y)
 
 void RestoreWindowPosition()
 {
-    const auto x = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "x", NO_POSITION, ProfileFileName));
-    const auto y = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "y", NO_POSITION, ProfileFileName));
+    const auto [x, y] = SavedPosition();
     // Only x tells whether a position was saved; y passes no test of its own.
     if (x >= 0) {
         const POINT at = ScreenPosition(x, y);
@@ -85,9 +172,14 @@ LRESULT OnClose(HWND, UINT, WPARAM, LPARAM)
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
     GetWindowPlacement(MainWindow, &placement);
+    WindowsFolderRefused = false;
     WriteProfileNumber("x", placement.rcNormalPosition.left);
     WriteProfileNumber("y", placement.rcNormalPosition.top);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ProfileFileName);
+    if (WindowsFolderRefused)
+        KeepLocally(placement.rcNormalPosition);
+    else
+        DropLocalCopy();
     DestroyWindow(MainWindow);
     // Handled: the default close would destroy the window a second time.
     return 0;

@@ -1,9 +1,10 @@
 // The remembered window position through the real profile calls, with a
-// profile file of the test's own (never the prefix's korvel.ini), and where
-// real windows land.
+// profile file and a user's folder of the test's own (never the prefix's
+// korvel.ini), and where real windows land.
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +44,34 @@ std::set<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// A whole file through the wide calls, as the user's folder needs them.
+std::string ReadWide(const std::wstring& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string text(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
+
+void WriteWide(const std::wstring& path, const std::string& text)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 POINT TopLeft(HWND window)
 {
     RECT rect = {};
@@ -51,7 +80,9 @@ POINT TopLeft(HWND window)
 }
 
 // A fresh hidden window at a known place as MainWindow, and a profile file
-// of this test alone in the temporary directory.
+// and a user's folder (not made yet) of this test alone in the temporary
+// directory. The folder's name is outside the ANSI code page, as a user's
+// may be.
 class Placement : public testing::Test {
 protected:
     void SetUp() override
@@ -75,6 +106,12 @@ protected:
                 c = '_';
         DeleteFileA(profile_.c_str());
         ProfileFileName = profile_.c_str();
+
+        localFolder_ = std::wstring(profile_.begin(), profile_.end() - 4) + L"_\u30b3\u30eb\u30d9\u30eb";
+        localFile_ = localFolder_ + L"\\korvel.ini";
+        DeleteFileW(localFile_.c_str());
+        RemoveDirectoryW(localFolder_.c_str());
+        LocalProfileFolder = localFolder_.c_str();
     }
     void TearDown() override
     {
@@ -82,7 +119,11 @@ protected:
             DestroyWindow(MainWindow);
         MainWindow = nullptr;
         ProfileFileName = "korvel.ini";
+        LocalProfileFolder = nullptr;
         DeleteFileA(profile_.c_str());
+        RemoveDirectoryA(profile_.c_str());
+        DeleteFileW(localFile_.c_str());
+        RemoveDirectoryW(localFolder_.c_str());
     }
 
     static HWND OpenWindow()
@@ -97,7 +138,16 @@ protected:
         out << text;
     }
 
+    // The user's file with a folder made for it.
+    void WriteLocal(const std::string& text) const
+    {
+        CreateDirectoryW(localFolder_.c_str(), nullptr);
+        WriteWide(localFile_, text);
+    }
+
     std::string profile_;
+    std::wstring localFolder_;
+    std::wstring localFile_;
 };
 
 struct RestoreCase {
@@ -215,5 +265,92 @@ TEST_F(Placement, RestoringKeepsTheSizeAndPaintsAtOnce)
     // Painted already: nothing is left for a later paint message.
     EXPECT_FALSE(GetUpdateRect(MainWindow, nullptr, FALSE));
 }
+
+// Where the Windows folder's file can be written it keeps the position as it
+// always has, and the user's folder is never made.
+TEST_F(Placement, AWritableWindowsFolderFileKeepsThePositionAndTheUsersFolderIsLeftAlone)
+{
+    SetWindowPos(MainWindow, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OnClose(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string>{"[Window]", "x=123", "y=77"}));
+    EXPECT_FALSE(Exists(localFolder_));
+}
+
+// A folder in the file's place refuses the write as the Windows folder does
+// a standard user's 64-bit program.
+TEST_F(Placement, ARefusedWindowsFolderFileLeavesThePositionInTheUsersFileForTheNextStart)
+{
+    ASSERT_TRUE(CreateDirectoryA(profile_.c_str(), nullptr));
+    SetWindowPos(MainWindow, nullptr, 321, 234, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OnClose(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(MainWindow));
+    EXPECT_EQ(Lines(ReadWide(localFile_)), (std::set<std::string>{"[Window]", "x=321", "y=234"}));
+
+    MainWindow = OpenWindow();
+    RestoreWindowPosition();
+    const POINT at = TopLeft(MainWindow);
+    EXPECT_EQ(at.x, 321);
+    EXPECT_EQ(at.y, 234);
+}
+
+// Written again where the Windows folder's file takes it, the position leaves
+// the user's file, whose older copy would otherwise be read in its place.
+TEST_F(Placement, AWritableWindowsFolderFileAgainTakesThePositionOutOfTheUsersFile)
+{
+    WriteProfile("[Window]\r\nx=250\r\ny=180\r\n");
+    WriteLocal("[Window]\r\nx=300\r\ny=200\r\n[Other]\r\nk=v\r\n");
+    SetWindowPos(MainWindow, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OnClose(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Lines(ReadText(profile_)), (std::set<std::string>{"[Window]", "x=40", "y=50"}));
+    EXPECT_EQ(Lines(ReadWide(localFile_)), (std::set<std::string>{"[Other]", "k=v"}));
+
+    MainWindow = OpenWindow();
+    RestoreWindowPosition();
+    const POINT at = TopLeft(MainWindow);
+    EXPECT_EQ(at.x, 40);
+    EXPECT_EQ(at.y, 50);
+}
+
+struct BothFilesCase {
+    const char* name;
+    const char* windowsFolder; // nullptr: no file
+    const char* users; // nullptr: no file
+    POINT expected;
+};
+
+void PrintTo(const BothFilesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RestoreFromBoth : public Placement, public testing::WithParamInterface<BothFilesCase> { };
+
+// The user's file is read, both numbers from it, whenever it holds an x; the
+// Windows folder's file otherwise.
+TEST_P(RestoreFromBoth, TakesTheUsersFileWhenItHoldsAnX)
+{
+    const BothFilesCase& c = GetParam();
+    if (c.windowsFolder != nullptr)
+        WriteProfile(c.windowsFolder);
+    if (c.users != nullptr)
+        WriteLocal(c.users);
+    RestoreWindowPosition();
+    const POINT at = TopLeft(MainWindow);
+    EXPECT_EQ(at.x, c.expected.x);
+    EXPECT_EQ(at.y, c.expected.y);
+}
+
+constexpr const char* WINDOWS_FOLDER_SAVED = "[Window]\r\nx=250\r\ny=180\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RestoreFromBoth,
+    testing::Values(BothFilesCase{"UsersOnly", nullptr, "[Window]\r\nx=60\r\ny=40\r\n", {60, 40}},
+        BothFilesCase{
+            "UsersOverWindowsFolder", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=60\r\ny=40\r\n", {60, 40}},
+        BothFilesCase{"UsersYMissing", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=60\r\n", {60, -1}},
+        BothFilesCase{
+            "UsersXNegative", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=-8\r\ny=40\r\n", {START_X, START_Y}},
+        BothFilesCase{"UsersXMissing", WINDOWS_FOLDER_SAVED, "[Window]\r\ny=40\r\n", {250, 180}},
+        BothFilesCase{"UsersOtherSection", WINDOWS_FOLDER_SAVED, "[Other]\r\nx=60\r\ny=40\r\n", {250, 180}}),
+    [](const testing::TestParamInfo<BothFilesCase>& info) { return std::string(info.param.name); });
 
 } // namespace
