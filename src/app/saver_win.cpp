@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/saver.h"
+#include "app/saver_screens.h"
 #include "app/scene_script.h"
 #include "host/frame.h"
 #include "host/host_state.h"
@@ -33,6 +34,8 @@ constexpr size_t LONGEST_PATH = 32768;
 
 bool FullScreen = false;
 HWND PreviewParent = nullptr;
+// The full-screen window's place and the Surface's in it.
+SaverLayout FullScreenLayout = {};
 PointerStart StartPointer = {};
 bool Ending = false;
 std::wstring ScriptPath;
@@ -88,7 +91,7 @@ bool MakeShrunkBitmap(const SaverView& view)
 
 void CopySurface(HDC dc)
 {
-    const SaverView view = FitSurface(ClientWidth, ClientHeight);
+    const SaverView view = SaverWindowView();
     if (view.width >= SURFACE_WIDTH) {
         WinGStretchBlt(
             dc, view.x, view.y, view.width, view.height, SurfaceDC, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT);
@@ -133,9 +136,9 @@ bool UserIsBack(UINT message, WPARAM wParam)
 }
 
 // Looked at once a frame rather than in mouse messages: those come only while
-// the pointer is over this window, not while it moves on another monitor, and
-// Windows sends one when the window appears under a pointer that has not
-// moved.
+// the pointer is over this window, which a monitor plugged in is not until
+// the window covers it anew, and Windows sends one when the window appears
+// under a pointer that has not moved.
 void WatchPointer()
 {
     POINT cursor = {};
@@ -173,13 +176,34 @@ void RegisterSaverClass()
     RegisterClassA(&windowClass);
 }
 
+// Where the full-screen window goes over the monitors there are now.
+ScreenRect LayOutScreens()
+{
+    const SaverScreens screens = FindSaverScreens();
+    FullScreenLayout = LayOutFullScreen(screens.virtualScreen, screens.primary);
+    return FullScreenLayout.window;
+}
+
+// Monitors came, went or moved: the window covers them anew, all of it
+// repainted black, since the Surface may have moved off what it showed.
+void CoverScreensAgain(HWND window)
+{
+    const ScreenRect at = LayOutScreens();
+    SetWindowPos(window, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+} // namespace
+
 HWND CreateSaverWindow(HWND parent)
 {
-    if (parent == nullptr) {
-        // The primary monitor: its top-left corner is the origin of the screen.
-        return CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS_NAME, WINDOW_TITLE, WS_POPUP, 0, 0,
-            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, AppInstance,
-            nullptr);
+    FullScreen = parent == nullptr;
+    PreviewParent = parent;
+    RegisterSaverClass();
+    if (FullScreen) {
+        const ScreenRect at = LayOutScreens();
+        return CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS_NAME, WINDOW_TITLE, WS_POPUP, at.x, at.y, at.width,
+            at.height, nullptr, nullptr, AppInstance, nullptr);
     }
     RECT area = {};
     GetClientRect(parent, &area);
@@ -187,7 +211,15 @@ HWND CreateSaverWindow(HWND parent)
         nullptr, AppInstance, nullptr);
 }
 
-} // namespace
+SaverView SaverWindowView()
+{
+    return FullScreen ? FullScreenLayout.view : FitSurface(ClientWidth, ClientHeight);
+}
+
+void CopySaverFrame()
+{
+    CopySurface(WindowDC);
+}
 
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -207,6 +239,10 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (FullScreen && (wParam & 0xFFF0) == SC_SCREENSAVE)
             return 0;
         break;
+    case WM_DISPLAYCHANGE:
+        if (FullScreen)
+            CoverScreensAgain(window);
+        break;
     default:
         break;
     }
@@ -216,12 +252,9 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 void RunSaver(HWND parent)
 {
-    FullScreen = parent == nullptr;
-    PreviewParent = parent;
     POINT cursor = {};
-    if (FullScreen && GetCursorPos(&cursor))
+    if (parent == nullptr && GetCursorPos(&cursor))
         StartPointer = {true, cursor.x, cursor.y};
-    RegisterSaverClass();
     MainWindow = CreateSaverWindow(parent);
     if (MainWindow == nullptr)
         std::exit(0);
@@ -250,7 +283,7 @@ void RunSaver(HWND parent)
             // destroy message comes: the next wait takes this quit instead.
             PostQuitMessage(0);
         }
-        CopySurface(WindowDC);
+        CopySaverFrame();
         WaitSince(-FRAME_PERIOD_MS);
     }
 }
