@@ -1,7 +1,9 @@
-// The command line of korvel-sim, the console companion that runs Korvel's
-// world without a window. Platform-free so that it is tested natively.
+// The platform-free parts of korvel-sim, the console companion that runs
+// Korvel's world without a window: its command line, its exit codes and the
+// progress line of a long run. Tested natively.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,15 +18,43 @@ struct SimOptions {
     bool help = false;
 };
 
+// The exit codes, as command-line checkers have them: 0 clean, and the codes
+// of errors kept as they were before --lint had findings of its own. An error
+// wins over findings.
 inline constexpr int SIM_EXIT_OK = 0;
-inline constexpr int SIM_EXIT_IO = 1; // a script or output file could not be opened
-inline constexpr int SIM_EXIT_USAGE = 2; // an unknown option or a bad number
+inline constexpr int SIM_EXIT_IO = 1; // a file or the standard output could not be read or written
+inline constexpr int SIM_EXIT_USAGE = 2; // no options, an unknown one, a bad value
+inline constexpr int SIM_EXIT_FINDINGS = 3; // --lint listed lines that do nothing
 
 extern const char* const SIM_USAGE;
 
 // Fills options from argv[1..argc-1]. Returns SIM_EXIT_OK, or SIM_EXIT_USAGE
-// with a one-line message in error.
+// with the message in error: one line, or the usage when there are no
+// options at all.
 int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error);
 
 // A whole decimal number of at most max, digits only. Returns false otherwise.
 bool ParseDecimal(const char* text, uint64_t max, uint64_t& value);
+
+// The progress line of a run on a console: nothing for a run expected to end
+// within a few seconds, else a line about once a second, rewritten in place.
+inline constexpr uint64_t PROGRESS_PERIOD_MS = 1000;
+inline constexpr uint64_t PROGRESS_SHORT_RUN_MS = 3000;
+
+struct SimProgress {
+    uint64_t total = 0; // frames of the run
+    uint64_t startMs = 0;
+    uint64_t dueMs = 0; // no line before this
+    size_t width = 0; // the console's columns; 0 unknown
+    size_t shown = 0; // characters of the line on the screen, 0 none
+};
+
+void StartProgress(SimProgress& progress, uint64_t total, uint64_t nowMs, size_t width);
+// After done frames at nowMs: true when a line is due, with the text to write
+// in text (a carriage return, the line, blanks over the rest of the one before).
+bool StepProgress(SimProgress& progress, uint64_t done, uint64_t nowMs, std::string& text);
+// What takes the line off the screen, so that what follows starts on a clean
+// line; empty when none was shown.
+std::string EndProgress(const SimProgress& progress);
+// "frame DONE of TOTAL (P %), R frames/s, T left".
+std::string ProgressLine(uint64_t done, uint64_t total, uint64_t elapsedMs);
