@@ -17,6 +17,7 @@
 #include "app/saver.h"
 #include "app/saver_screens.h"
 #include "app/scene_script.h"
+#include "host/display_scale_win.h"
 #include "host/frame.h"
 #include "host/host_state.h"
 #include "host/startup.h"
@@ -243,6 +244,11 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (FullScreen)
             CoverScreensAgain(window);
         break;
+    case WM_DPICHANGED:
+    case WM_GETDPISCALEDSIZE_MESSAGE:
+        // The saver covers every monitor at whatever scale, and its factor
+        // follows the pixels it has: Korvel's own window sizing is not for it.
+        return DefWindowProcA(window, message, wParam, lParam);
     default:
         break;
     }

@@ -7,6 +7,10 @@
 
 #include "host/mouse_point.h"
 
+// Windows 10 1703's message that asks a window for its size at a coming DPI,
+// which the Windows 7 headers leave out.
+inline constexpr UINT WM_GETDPISCALEDSIZE_MESSAGE = 0x02E4;
+
 // Pixels a cell takes in the window, each way; 1 on a display at 100 %.
 extern int32_t DisplayScale;
 

@@ -34,9 +34,6 @@ constexpr std::array<KeyByte, 5> KEY_TABLE = {{
     {VK_DELETE, 17},
 }};
 
-// Windows 10 1703's message, which the Windows 7 headers leave out.
-constexpr UINT WM_GETDPISCALEDSIZE_MESSAGE = 0x02E4;
-
 constexpr int32_t CLICK_LEFT = 1;
 constexpr int32_t CLICK_RIGHT = 2;
 

@@ -323,10 +323,10 @@ TEST_F(PresentTest, AtTwiceTheScaleEachCellIsASquareOfFourPixels)
     // The size the system is told before a move is the one the window takes
     // at the DPI that this process's frames are drawn at, and twice the
     // cells' more, with a frame no smaller, at twice it.
-    constexpr UINT GET_DPI_SCALED_SIZE = 0x02E4;
     SIZE asked = {}, twice = {};
-    EXPECT_TRUE(SendMessageA(MainWindow, GET_DPI_SCALED_SIZE, BASE_DPI, reinterpret_cast<LPARAM>(&asked)));
-    EXPECT_TRUE(SendMessageA(MainWindow, GET_DPI_SCALED_SIZE, DPI, reinterpret_cast<LPARAM>(&twice)));
+    EXPECT_TRUE(
+        SendMessageA(MainWindow, WM_GETDPISCALEDSIZE_MESSAGE, BASE_DPI, reinterpret_cast<LPARAM>(&asked)));
+    EXPECT_TRUE(SendMessageA(MainWindow, WM_GETDPISCALEDSIZE_MESSAGE, DPI, reinterpret_cast<LPARAM>(&twice)));
     GetWindowRect(MainWindow, &outer);
     EXPECT_EQ(asked.cx, outer.right - outer.left);
     EXPECT_EQ(asked.cy, outer.bottom - outer.top);

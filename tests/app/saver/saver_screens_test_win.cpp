@@ -195,6 +195,10 @@ TEST_F(SaverScreensTest, TopmostPopupOverEveryMonitorTheSurfaceOnThePrimaryOnly)
         EXPECT_EQ(GetWindowLongA(MainWindow, GWL_STYLE) & (WS_POPUP | WS_CHILD | WS_CAPTION), WS_POPUP)
             << desktop.name;
         ExpectCovers(desktop);
+        // A monitor's new scale leaves it covering them all.
+        RECT suggested = {0, 0, 400, 300};
+        SendMessageA(MainWindow, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+        ExpectCovers(desktop);
         TearDown();
     }
 }
