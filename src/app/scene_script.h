@@ -43,9 +43,57 @@ struct ScriptLine {
 
 using ScriptPiece = std::array<char, SCRIPT_LINE_BYTES>;
 
-// Reads the next piece of a file opened "r": up to and including a line feed,
-// at most SCRIPT_PIECE_MAX bytes, zero-terminated. False at the end of the
-// file or on a read error.
+// Bytes taken from the file at a time.
+inline constexpr size_t SCRIPT_READ_BYTES = 4096;
+
+// How a script file's bytes hold its text, told by the mark at its start.
+// Without a mark the bytes are the text; the mark of UTF-8 is only skipped.
+enum class ScriptEncoding : uint8_t { BYTES, UTF16LE, UTF16BE };
+
+// A script file read as the text that editors write: UTF-16 of either byte
+// order (with its mark) becomes UTF-8, CR, LF and CR LF each end a line, and
+// a Ctrl-Z ends the script as it ends a DOS text file (in UTF-16, the code
+// unit 0x001A). Korvel and korvel-sim's lint read through the same reader.
+struct ScriptReader {
+    std::FILE* file;
+    ScriptEncoding encoding;
+    std::array<unsigned char, SCRIPT_READ_BYTES> raw;
+    size_t rawAt;
+    size_t rawEnd;
+    int64_t offset; // file bytes taken, the mark included
+    // The UTF-8 bytes of a character that are still to come, and where in
+    // the file the character starts.
+    std::array<unsigned char, 4> text;
+    size_t textAt;
+    size_t textEnd;
+    int64_t characterOffset;
+    bool afterCarriageReturn; // a line feed now is the same line end
+    bool lastEndedLine;
+    bool ended;
+    // The piece last read: its length, its line in the file from 1 and its
+    // place among that line's pieces from 1.
+    size_t length;
+    int64_t line;
+    int64_t piece;
+    // Where a Ctrl-Z ended the script: its offset in the file (-1 for none),
+    // its line and piece, and whether any byte of the file follows it.
+    int64_t stopOffset;
+    int64_t stopLine;
+    int64_t stopPiece;
+    bool stopHidesBytes;
+};
+
+// Starts reading a script file opened "rb": reads its mark, if any.
+void StartScriptReader(ScriptReader& reader, std::FILE* file);
+
+// Reads the next piece of the script: up to and including a line end (given
+// as one line feed), at most SCRIPT_PIECE_MAX bytes, zero-terminated. False
+// at the end of the script (the end of the file, a Ctrl-Z or a read error).
+bool ReadScriptPiece(ScriptReader& reader, ScriptPiece& piece);
+
+// The run time's own pieces of a file opened "r", without the reader's
+// decoding: fgets of SCRIPT_PIECE_MAX bytes. False at the end of the file or
+// on a read error.
 bool ReadScriptPiece(std::FILE* file, ScriptPiece& piece);
 
 // Parses one zero-terminated line. Returns the number of fields stored, the

@@ -11,14 +11,17 @@ const wchar_t* ScriptFilePath = nullptr;
 
 int32_t LoadSceneScript()
 {
-    // Text mode: the run time turns CR LF into LF and ends the file at a Ctrl-Z.
+    // Binary: the reader takes the marks, line ends and Ctrl-Z itself, as
+    // korvel-sim's lint does, rather than the run time's text mode.
     std::FILE* file =
-        ScriptFilePath != nullptr ? _wfopen(ScriptFilePath, L"r") : std::fopen(ScriptFileName, "r");
+        ScriptFilePath != nullptr ? _wfopen(ScriptFilePath, L"rb") : std::fopen(ScriptFileName, "rb");
     if (file == nullptr)
         return 0;
+    ScriptReader reader;
+    StartScriptReader(reader, file);
     ScriptPiece piece;
     ScriptLine line = {};
-    while (ReadScriptPiece(file, piece)) {
+    while (ReadScriptPiece(reader, piece)) {
         const int32_t count = ParseScriptLine(piece.data(), line);
         if (count >= 1)
             RunScriptCommand(line, count);

@@ -138,32 +138,26 @@ LintVerdict LintScriptLine(const char* text)
 
 int LintScript(std::FILE* file, const char* name, std::string& report)
 {
+    auto where = [&](int64_t line, int64_t piece) {
+        return std::string(name) + ":" + Number(line) + (piece > 1 ? " (piece " + Number(piece) + ")" : "");
+    };
     int reported = 0;
-    int64_t lineNumber = 1;
-    int64_t pieceNumber = 1;
+    ScriptReader reader;
+    StartScriptReader(reader, file);
     ScriptPiece piece;
-    for (;;) {
-        // Zeros after what was read tell whether the piece ended a line, even
-        // when the line holds a zero byte of its own.
-        piece.fill(0);
-        if (!ReadScriptPiece(file, piece))
-            return reported;
+    while (ReadScriptPiece(reader, piece)) {
         const LintVerdict verdict = LintScriptLine(piece.data());
         if (verdict.reason != LintReason::ACTS) {
-            report += std::string(name) + ":" + Number(lineNumber);
-            if (pieceNumber > 1)
-                report += " (piece " + Number(pieceNumber) + ")";
-            report += ": \"" + Shown(piece.data()) + "\": " + verdict.why + "\n";
+            report +=
+                where(reader.line, reader.piece) + ": \"" + Shown(piece.data()) + "\": " + verdict.why + "\n";
             ++reported;
         }
-        size_t last = piece.size() - 1;
-        while (last > 0 && piece[last] == 0)
-            --last;
-        if (piece[last] == '\n') {
-            ++lineNumber;
-            pieceNumber = 1;
-        } else {
-            ++pieceNumber;
-        }
     }
+    // A Ctrl-Z as the file's last byte hides nothing, as old editors write it.
+    if (reader.stopOffset >= 0 && reader.stopHidesBytes) {
+        report += where(reader.stopLine, reader.stopPiece) + ": a Ctrl-Z (0x1A) at byte " +
+            Number(reader.stopOffset + 1) + " of the file ends the script; nothing after it is read\n";
+        ++reported;
+    }
+    return reported;
 }

@@ -16,11 +16,15 @@ struct LintVerdict {
 // Judges one zero-terminated line as the loader reads it.
 LintVerdict LintScriptLine(const char* text);
 
-// Reads a script opened "r" piece by piece, as LoadSceneScript does, and
-// appends to report one line for each piece that does nothing:
+// Reads a script opened "rb" piece by piece through the reader that
+// LoadSceneScript uses, and appends to report one line for each piece that
+// does nothing:
 //   NAME:LINE: "TEXT": WHY
-// LINE counts the file's lines from 1. A line longer than a piece is read as
-// several pieces, each parsed as a line of its own; the second and later are
-// told as "NAME:LINE (piece K)". Bytes below 0x20 in TEXT are written as \xNN.
-// Returns the number of pieces reported.
+// LINE counts the file's lines from 1, whichever of CR, LF and CR LF ends
+// them. A line longer than a piece is read as several pieces, each parsed as
+// a line of its own; the second and later are told as "NAME:LINE (piece K)".
+// Bytes below 0x20 in TEXT are written as \xNN. A Ctrl-Z that ends the
+// script before the end of the file adds one more line at its place:
+//   NAME:LINE: a Ctrl-Z (0x1A) at byte N of the file ends the script; ...
+// with N counted from 1. Returns the number of lines reported.
 int LintScript(std::FILE* file, const char* name, std::string& report);

@@ -1,12 +1,15 @@
-// The scene script's reading and parsing: which fields each line yields and
-// how a file is cut into pieces, on the platform-free side.
+// The scene script's reading and parsing: which fields each line yields, how
+// a file's marks, line ends and Ctrl-Z are read and how it is cut into
+// pieces, on the platform-free side.
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/scene_script.h"
+#include "app/scene_script_variants.h"
 
 namespace {
 
@@ -152,21 +155,77 @@ TEST(CheckScriptCommand, FieldCountsAndColoursAtTheirLimits)
             << "code " << c.line.field[0] << ", " << c.count << " fields, colour " << c.line.field[5];
 }
 
-// The pieces ReadScriptPiece cuts a file of these bytes into.
-std::vector<std::string> Pieces(const std::string& bytes)
+std::FILE* FileOf(const std::string& bytes)
 {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
     if (file == nullptr)
-        return {};
+        return nullptr;
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
+    return file;
+}
+
+// A piece as the reader gives it, every byte, and where it stands.
+struct Read {
+    std::string bytes;
+    int64_t line;
+    int64_t piece;
+    bool operator==(const Read&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Read& r)
+{
+    return out << r.line << "/" << r.piece << " \"" << testing::PrintToString(r.bytes) << "\"";
+}
+
+// The reader's pieces of a file of these bytes; stop is the reader at the end.
+std::vector<Read> ReadAll(const std::string& bytes, ScriptReader* stop = nullptr)
+{
+    std::FILE* file = FileOf(bytes);
+    if (file == nullptr)
+        return {};
+    ScriptReader reader;
+    StartScriptReader(reader, file);
+    std::vector<Read> pieces;
+    ScriptPiece piece;
+    while (ReadScriptPiece(reader, piece)) {
+        EXPECT_EQ(piece[reader.length], '\0');
+        pieces.push_back({std::string(piece.data(), reader.length), reader.line, reader.piece});
+    }
+    std::fclose(file);
+    if (stop != nullptr)
+        *stop = reader;
+    return pieces;
+}
+
+// The pieces a file of these bytes is cut into, each up to its first zero
+// byte: the reader's, which for a file without a mark, a CR or a Ctrl-Z are
+// the run time's own.
+std::vector<std::string> Pieces(const std::string& bytes)
+{
     std::vector<std::string> pieces;
+    for (const Read& r : ReadAll(bytes))
+        pieces.emplace_back(r.bytes.c_str());
+    std::FILE* file = FileOf(bytes);
+    if (file == nullptr)
+        return pieces;
+    std::vector<std::string> runTime;
     ScriptPiece piece;
     while (ReadScriptPiece(file, piece))
-        pieces.emplace_back(piece.data());
+        runTime.emplace_back(piece.data());
     std::fclose(file);
+    EXPECT_EQ(pieces, runTime);
     return pieces;
+}
+
+// The reader's pieces of any file, each up to its first zero byte.
+std::vector<std::string> Texts(const std::string& bytes)
+{
+    std::vector<std::string> texts;
+    for (const Read& r : ReadAll(bytes))
+        texts.emplace_back(r.bytes.c_str());
+    return texts;
 }
 
 TEST(ReadScriptPiece, CutsAtLineFeedsAnd254Bytes)
@@ -191,6 +250,143 @@ TEST(ReadScriptPiece, AZeroByteHidesTheRestOfItsPieceOnly)
 {
     const std::string bytes("LINE 1\0 2 3\nBOX 4\n", 18);
     EXPECT_EQ(Pieces(bytes), (std::vector<std::string>{"LINE 1", "BOX 4\n"}));
+}
+
+// The text of every piece, and its line and place, whatever the mark, byte
+// order and line ends: a comment in Chinese and an emoji (a surrogate pair in
+// UTF-16), an empty line, a 300-byte line of two pieces, no final line feed.
+TEST(ScriptReader, EveryEncodingAndLineEndReadsAsThePlainFile)
+{
+    const std::string text =
+        "; 业 walls 😀 for the lower half\nPENWIDTH 3\nLINE 20 200 150 260 1\n\n\nbox 200 "
+        "150 300 220 1\nLINE 1 2 3 4 1" +
+        std::string(240, ' ') + "XX" + std::string(44, ' ') + "\nFILLBOX 150 120 180 130 0";
+    const std::vector<Read> plain = ReadAll(text);
+    ASSERT_EQ(plain.size(), 9u);
+    EXPECT_EQ(plain[0], (Read{"; 业 walls 😀 for the lower half\n", 1, 1}));
+    EXPECT_EQ(plain[4], (Read{"\n", 5, 1}));
+    EXPECT_EQ(plain[7], (Read{"XX" + std::string(44, ' ') + "\n", 7, 2}));
+    EXPECT_EQ(plain[8], (Read{"FILLBOX 150 120 180 130 0", 8, 1}));
+    for (const ScriptVariant& v : ScriptVariants(text))
+        EXPECT_EQ(ReadAll(v.bytes), plain) << v.name;
+}
+
+// A CR LF is one line end wherever it is cut: between two pieces, or
+// between two reads of the file, in bytes or in UTF-16 code units; so is a
+// surrogate pair split between two reads.
+TEST(ScriptReader, ALineEndOrACharacterSplitAcrossAPieceOrAReadIsOne)
+{
+    const std::string c253(253, 'c');
+    EXPECT_EQ(Texts(c253 + "\r\nZ"), (std::vector<std::string>{c253 + "\n", "Z"}));
+    EXPECT_EQ(Texts(c253 + "\rZ"), (std::vector<std::string>{c253 + "\n", "Z"}));
+    EXPECT_EQ(Texts(c253 + "c\r\nZ"), (std::vector<std::string>{c253 + "c", "\n", "Z"}));
+    // Lines of 3 and 5 bytes after a first line of each length in turn
+    // put a CR LF and an emoji across the first read's end in some of them.
+    for (size_t first = 0; first < 16; ++first) {
+        std::string lf = std::string(first, 'x') + "\n";
+        while (lf.size() < 2 * SCRIPT_READ_BYTES)
+            lf += "AB\n😀\n";
+        const std::vector<Read> plain = ReadAll(lf);
+        for (const ScriptVariant& v : ScriptVariants(lf))
+            ASSERT_EQ(ReadAll(v.bytes), plain) << v.name << ", first line of " << first;
+    }
+}
+
+// UTF-16 with its mark, code unit by code unit.
+std::string Units(bool bigEndian, std::initializer_list<unsigned> units)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (unsigned u : units) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(ScriptReader, Utf16OddsAndEnds)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        // An odd byte at the end, a surrogate without its partner: U+FFFD.
+        {Units(false, {'A'}) + "B", {"A" + fffd}},
+        {Units(true, {'A', 0xD83D, 'B'}), {"A" + fffd + "B"}},
+        {Units(false, {0xDC00, '\n'}), {fffd + "\n"}},
+        {Units(false, {'A', 0xD83D}), {"A" + fffd}},
+        {Units(true, {0xD83D, 0xDE00, 0xDBFF, 0xDFFF}), {"😀\xF4\x8F\xBF\xBF"}},
+        // Units whose bytes are 0x1A, or CR and LF, are other characters:
+        // U+4E1A, U+1A00, U+0D0A, U+0A0D.
+        {Units(false, {0x4E1A, 0x0A0D, '\n', 'B'}), {"业\xE0\xA8\x8D\n", "B"}},
+        {Units(true, {0x1A00, 0x0D0A, '\n'}), {"\xE1\xA8\x80\xE0\xB4\x8A\n"}},
+        {Units(false, {0xE9, 0x7FF, 0x800, 0xFFFF}), {"\xC3\xA9\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"}},
+        // A mark later in the file is text; U+0000 hides the rest of its piece.
+        {Units(false, {0xFEFF, 'Z', 0, 'B', '\n', 'C'}), {"\xEF\xBB\xBFZ", "C"}},
+        // A mark alone is an empty script.
+        {Units(false, {}), {}},
+        {Units(true, {}), {}},
+        {"\xEF\xBB\xBF", {}},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(Texts(bytes), expected) << testing::PrintToString(bytes);
+}
+
+// Only a whole mark at the very start counts; any other file is its bytes.
+TEST(ScriptReader, AFileWithoutAMarkIsItsBytes)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"\xEF\xBBZ\n", {"\xEF\xBBZ\n"}},
+        {"\xFF", {"\xFF"}},
+        {"\xFEZ\n", {"\xFEZ\n"}},
+        {" \xFF\xFEZ\n", {" \xFF\xFEZ\n"}},
+        {"\xEF\xBB\xBF\xFF\xFEZ\n", {"\xFF\xFEZ\n"}},
+        {"\x82\xA0\x82\xA2 7\n", {"\x82\xA0\x82\xA2 7\n"}},
+        // Lone CRs and CR CR LF: a line end each.
+        {"A\rB\r\r\n", {"A\n", "B\n", "\n"}},
+        {"\r\n\r", {"\n", "\n"}},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(Texts(bytes), expected) << testing::PrintToString(bytes);
+}
+
+// A Ctrl-Z ends the script as it ends a DOS text file, in UTF-16 the unit
+// 0x001A: what comes before it is read, and the reader keeps where it stood.
+TEST(ScriptReader, ACtrlZEndsTheScriptWhereverItStands)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> pieces;
+        int64_t offset, line, piece;
+        bool hides;
+    };
+    const std::string a254(254, 'a');
+    const std::vector<Case> cases = {
+        {"A\n\x1A\nB\n", {"A\n"}, 2, 2, 1, true},
+        {"A 1\x1A 2\nB\n", {"A 1"}, 3, 1, 1, true},
+        {"A\r\n\x1A", {"A\n"}, 3, 2, 1, false},
+        {"\x1A", {}, 0, 1, 1, false},
+        {"\x1A\x1A", {}, 0, 1, 1, true},
+        {"A\r\x1A\n", {"A\n"}, 2, 2, 1, true},
+        {a254 + "\x1A\n", {a254}, 254, 1, 2, true},
+        {"\xEF\xBB\xBFZ\n\x1AZ", {"Z\n"}, 5, 2, 1, true},
+        {Units(false, {'A', '\r', '\n', 0x1A, 'B'}), {"A\n"}, 8, 2, 1, true},
+        {Units(true, {'A', 0x1A}), {"A"}, 4, 1, 1, false},
+        {Units(true, {'A', 0x1A}) + "B", {"A"}, 4, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        ScriptReader stop;
+        std::vector<std::string> pieces;
+        for (const Read& r : ReadAll(c.bytes, &stop))
+            pieces.push_back(r.bytes);
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(stop.stopOffset, c.offset);
+        EXPECT_EQ(stop.stopLine, c.line);
+        EXPECT_EQ(stop.stopPiece, c.piece);
+        EXPECT_EQ(stop.stopHidesBytes, c.hides);
+    }
+    ScriptReader stop;
+    EXPECT_EQ(ReadAll("A\nB", &stop).size(), 2u);
+    EXPECT_EQ(stop.stopOffset, -1) << "no Ctrl-Z";
 }
 
 } // namespace

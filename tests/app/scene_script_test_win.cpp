@@ -1,6 +1,6 @@
 // The scene script run for real: "init.txt" written into a scratch current
-// directory, read through the run time's text mode, drawn through GDI into
-// the WinG Surface.
+// directory, read from the file as it stands, drawn through GDI into the
+// WinG Surface; and the real korvel-sim.exe on it.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/scene_script.h"
+#include "app/scene_script_variants.h"
 #include "draw/palette.h"
 #include "draw/primitives.h"
 #include "host/host_state.h"
 #include "sim/world.h"
+#include "support/child_process_win.h"
 #include "support/test_host_win.h"
 
 namespace {
@@ -232,10 +234,42 @@ TEST_F(SceneScript, FileCasesToldInWords)
         ExpectScriptDraws(c, label);
 }
 
-// The run time's text mode under the piece reader: a carriage return before
-// a line feed is dropped (so it does not count toward the 254 bytes), a Ctrl-Z
-// ends the file.
-TEST_F(SceneScript, TextModeReading)
+// The pieces of the file init.txt: through the reader from a file opened
+// "rb", as the loader reads it, or as the run time's text mode cuts it.
+std::vector<std::string> ReaderPieces()
+{
+    std::FILE* file = std::fopen("init.txt", "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return {};
+    ScriptReader reader;
+    StartScriptReader(reader, file);
+    std::vector<std::string> pieces;
+    ScriptPiece piece;
+    while (ReadScriptPiece(reader, piece))
+        pieces.emplace_back(piece.data(), reader.length);
+    std::fclose(file);
+    return pieces;
+}
+
+std::vector<std::string> TextModePieces()
+{
+    std::FILE* file = std::fopen("init.txt", "r");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return {};
+    std::vector<std::string> pieces;
+    ScriptPiece piece;
+    while (ReadScriptPiece(file, piece))
+        pieces.emplace_back(piece.data());
+    std::fclose(file);
+    return pieces;
+}
+
+// A file without a mark or a lone CR reads as the run time's text mode read
+// it: a CR before a line feed is dropped (so it does not count toward the
+// 254 bytes), a Ctrl-Z ends the file, across the run time's reads too.
+TEST_F(SceneScript, ThePlainFilesOfTextModeReadAsTheyDid)
 {
     const std::string c253(253, 'c');
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
@@ -244,18 +278,79 @@ TEST_F(SceneScript, TextModeReading)
         {"A\n\x1A\nB\n", {"A\n"}},
         {"A 1\x1A 2\nB\n", {"A 1"}},
         {"\x1A", {}},
-        {"A\rB\r\r\n", {"A\rB\r\n"}},
     };
     for (const auto& [bytes, expected] : cases) {
         WriteScript(bytes);
-        std::FILE* file = std::fopen("init.txt", "r");
-        ASSERT_NE(file, nullptr);
-        std::vector<std::string> pieces;
-        ScriptPiece piece;
-        while (ReadScriptPiece(file, piece))
-            pieces.emplace_back(piece.data());
-        std::fclose(file);
-        EXPECT_EQ(pieces, expected) << "file of " << bytes.size() << " bytes";
+        EXPECT_EQ(TextModePieces(), expected) << "file of " << bytes.size() << " bytes";
+        EXPECT_EQ(ReaderPieces(), expected) << "file of " << bytes.size() << " bytes";
+    }
+    std::string many;
+    for (int i = 0; many.size() < 20000; ++i)
+        many += "LINE " + std::to_string(i % 300) + std::string(i % 7, ' ') + " 5 20 5 1\r\n";
+    WriteScript(many);
+    EXPECT_EQ(ReaderPieces(), TextModePieces()) << "many lines";
+    // Where text mode kept a lone CR inside the line, the reader ends the line.
+    WriteScript("A\rB\r\r\n");
+    EXPECT_EQ(TextModePieces(), (std::vector<std::string>{"A\rB\r\n"}));
+    EXPECT_EQ(ReaderPieces(), (std::vector<std::string>{"A\n", "B\n", "\n"}));
+}
+
+// The fixture as a plain LF file, ASCII but for its comments: a Chinese word
+// whose UTF-16 holds a byte 0x1A, and an emoji of two UTF-16 units; a line
+// of two pieces whose second draws; empty lines and lines that do nothing.
+const std::string kFixture = "; 业 the walls 😀\n"
+                             "PENWIDTH 3\n"
+                             "LINE 20 200 150 260 1\n"
+                             "\n"
+                             "PENWIDTH 0\n"
+                             "box 200 150 300 220 1\n"
+                             "circle 10 10 20 20 1\n"
+                             "\n"
+                             "FILLELLIPSE 60 300 120 340 1" +
+    std::string(226, ' ') + "FILLBOX 20 360 50 390 3\n" + "; 业务\n" + "LINE 0 380 300 380 7\n" +
+    "ELLIPSE 150 20 250 100 0\n" + "FILLBOX 150 120 180 130 2";
+
+TEST_F(SceneScript, EveryEncodingAndLineEndDrawsAsThePlainFile)
+{
+    WriteScript(kFixture);
+    FillSurface(kBackground);
+    ASSERT_EQ(LoadSceneScript(), 1);
+    const Cells plain = Snapshot();
+    // Every figure is there, the last line's and the second piece's too.
+    EXPECT_EQ(At(21, 200), CELL_WALL);
+    EXPECT_EQ(At(200, 180), CELL_WALL);
+    EXPECT_EQ(At(90, 320), CELL_WALL);
+    EXPECT_EQ(At(35, 375), CELL_GRAIN_DARK);
+    EXPECT_EQ(At(200, 20), CELL_EMPTY);
+    EXPECT_EQ(At(165, 125), CELL_GRAIN);
+    EXPECT_EQ(At(15, 10), kBackground);
+    for (const ScriptVariant& v : ScriptVariants(kFixture)) {
+        WriteScript(v.bytes);
+        FillSurface(kBackground);
+        ASSERT_EQ(LoadSceneScript(), 1) << v.name;
+        EXPECT_EQ(PenWidth, 0) << v.name;
+        EXPECT_EQ(Difference(Snapshot(), plain), "") << v.name;
+    }
+}
+
+// A Ctrl-Z ends the script in every encoding: the lines before it draw, the
+// line it stands in up to it, nothing after it.
+TEST_F(SceneScript, ACtrlZEndsTheScriptInEveryEncoding)
+{
+    const std::string before = "PENWIDTH 3\nLINE 20 200 150 260 1\nFILLBOX 10 10 40 40 1";
+    const std::string after = " 3\nFILLELLIPSE 60 300 120 340 1\n";
+    WriteScript(before + "\n");
+    FillSurface(kBackground);
+    ASSERT_EQ(LoadSceneScript(), 1);
+    const Cells expected = Snapshot();
+    const std::string script = before + "\x1A" + after;
+    std::vector<ScriptVariant> variants = ScriptVariants(script);
+    variants.push_back({"LF", script});
+    for (const ScriptVariant& v : variants) {
+        WriteScript(v.bytes);
+        FillSurface(kBackground);
+        ASSERT_EQ(LoadSceneScript(), 1) << v.name;
+        EXPECT_EQ(Difference(Snapshot(), expected), "") << v.name;
     }
 }
 
@@ -505,6 +600,67 @@ TEST_F(SceneScript, AWideFarLineDrawsWhatItsNearPartDraws)
                               DeleteObject(pen);
                           }},
         "pen 3, +-2^23 diagonal");
+}
+
+std::string FileBytes(const char* name)
+{
+    std::string bytes;
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr)
+        return bytes;
+    std::array<char, 4096> buffer;
+    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+        bytes.append(buffer.data(), got);
+    std::fclose(file);
+    return bytes;
+}
+
+// What the real korvel-sim.exe, in the build tree's top folder, makes of a
+// script: its exit code, its lint report and its picture's bytes.
+struct SimRun {
+    DWORD exitCode;
+    std::string report;
+    std::string png;
+};
+
+SimRun RunSim(const std::string& script)
+{
+    WriteScript(script);
+    DeleteFileA("out.png");
+    const ChildRun run =
+        RunChild("..\\..\\korvel-sim.exe", "--script init.txt --lint --seed 1 --frames 0 --png out.png");
+    SimRun sim = {run.exitCode, run.output, FileBytes("out.png")};
+    DeleteFileA("out.png");
+    return sim;
+}
+
+TEST_F(SceneScript, KorvelSimDrawsAndLintsEveryVariantAsThePlainFile)
+{
+    const std::string script = "; the walls 😀\nPENWIDTH 3\nLINE 20 200 150 260 1\n\nbox 200 150 300 220 1\n"
+                               "circle 10 10 20 20 1\nFILLBOX 20 360 50 390 3\nLINE 0 380 300 380 7";
+    const SimRun plain = RunSim(script);
+    ASSERT_NE(plain.exitCode, CHILD_NOT_STARTED) << "korvel-sim.exe is not built";
+    EXPECT_EQ(plain.report,
+        "init.txt:1: \"; the walls 😀\": a comment\r\n"
+        "init.txt:4: \"\": no command word (the line is empty, or a tab or other control byte comes "
+        "first)\r\n"
+        "init.txt:6: \"circle 10 10 20 20 1\": unknown word \"CIRCLE\"\r\n"
+        "init.txt:8: \"LINE 0 380 300 380 7\": colour 7 is outside 0..3\r\n");
+    ASSERT_FALSE(plain.png.empty());
+    EXPECT_NE(RunSim("").png, plain.png) << "the script draws nothing";
+    for (const ScriptVariant& v : ScriptVariants(script)) {
+        const SimRun sim = RunSim(v.bytes);
+        EXPECT_EQ(sim.exitCode, plain.exitCode) << v.name;
+        EXPECT_EQ(sim.report, plain.report) << v.name;
+        EXPECT_TRUE(sim.png == plain.png) << v.name << ": the pictures differ";
+    }
+    // A Ctrl-Z ends korvel-sim's script as Korvel's.
+    const std::string head = "PENWIDTH 3\nLINE 20 200 150 260 1\n";
+    const std::string tail = "box 200 150 300 220 1\n";
+    const std::string shortPng = RunSim(head).png;
+    EXPECT_TRUE(RunSim(head + "\x1A" + tail).png == shortPng);
+    EXPECT_TRUE(RunSim(Utf16(head + "\x1A" + tail, false)).png == shortPng);
+    EXPECT_TRUE(RunSim(head + tail).png != shortPng);
 }
 
 } // namespace
