@@ -30,6 +30,7 @@ constexpr int32_t FAR_OFF = 1 << 30;
 bool WindowsFolderRefused = false;
 
 struct Saved {
+    bool known;
     int32_t x;
     int32_t y;
 };
@@ -75,17 +76,21 @@ std::wstring LocalFile(const std::wstring& folder)
 
 // The position from the user's own file where that holds an x, else from the
 // Windows folder's. The last close wrote the one that is read: a close that
-// wrote the Windows folder's file took the position out of the user's.
+// wrote the Windows folder's file took the position out of the user's. An x
+// of any value is a position, a negative one too: a window closed on a
+// monitor left of the primary has one.
 Saved SavedPosition()
 {
     const std::wstring local = LocalFile(LocalFolder());
     wchar_t first[2];
     if (!local.empty() && GetPrivateProfileStringW(LOCAL_SECTION, L"x", L"", first, 2, local.c_str()) > 0)
-        return {static_cast<int32_t>(GetPrivateProfileIntW(LOCAL_SECTION, L"x", NO_POSITION, local.c_str())),
+        return {true, static_cast<int32_t>(GetPrivateProfileIntW(LOCAL_SECTION, L"x", 0, local.c_str())),
             static_cast<int32_t>(GetPrivateProfileIntW(LOCAL_SECTION, L"y", NO_POSITION, local.c_str()))};
+    char given[2];
+    const bool known = GetPrivateProfileStringA(SECTION, "x", "", given, 2, ProfileFileName) > 0;
     const auto x = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "x", NO_POSITION, ProfileFileName));
     const auto y = static_cast<int32_t>(GetPrivateProfileIntA(SECTION, "y", NO_POSITION, ProfileFileName));
-    return {x, y};
+    return {known, x, y};
 }
 
 // The Windows folder's file refused the position (a 64-bit program of a user
@@ -155,9 +160,9 @@ POINT ScreenPosition(int32_t x, int32_t y)
 
 void RestoreWindowPosition()
 {
-    const auto [x, y] = SavedPosition();
+    const auto [known, x, y] = SavedPosition();
     // Only x tells whether a position was saved; y passes no test of its own.
-    if (x >= 0) {
+    if (known) {
         const POINT at = ScreenPosition(x, y);
         SetWindowPos(MainWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }

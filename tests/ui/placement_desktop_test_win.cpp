@@ -65,6 +65,8 @@ const MonitorArea TASKBAR_TOP = {SCREEN, {0, 40, 1280, 1024}};
 const MonitorArea TASKBAR_LEFT = {SCREEN, {60, 0, 1280, 1024}};
 // A second monitor on the right, with a taskbar of its own at its top.
 const MonitorArea RIGHT_MONITOR = {{1280, 0, 2560, 1024}, {1280, 30, 2560, 1024}};
+// A second monitor left of the primary: its coordinates are negative.
+const MonitorArea LEFT_MONITOR = {{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}};
 const MonitorArea SMALL_SCREEN = {{0, 0, 800, 600}, {0, 0, 800, 560}};
 
 LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -142,6 +144,8 @@ TEST_F(DesktopPlacement, SavedNumbersAreWorkspaceCoordinatesOfTheWindowsMonitor)
         {"x = 0 and a y < 0 that leaves the title bar shown", {TASKBAR_BOTTOM}, {0, -1}, {0, -1}},
         {"the same under a taskbar at the top", {TASKBAR_TOP}, {0, -1}, {0, 39}},
         {"partly off the right edge, the title bar shown", {TASKBAR_BOTTOM}, {1200, 100}, {1200, 100}},
+        {"on a monitor left of the primary", {TASKBAR_BOTTOM, LEFT_MONITOR}, {-900, 200}, {-900, 200}},
+        {"partly off the left edge, the title bar shown", {TASKBAR_BOTTOM}, {-100, 200}, {-100, 200}},
     };
     for (const DesktopCase& c : cases) {
         const POINT at = Restore(c.desktop, c.saved.x, c.saved.y);
@@ -155,6 +159,7 @@ TEST_F(DesktopPlacement, WindowWhoseTitleBarIsOutOfReachOpensInTheNearestWorkAre
 {
     const DesktopCase cases[] = {
         {"its monitor gone", {TASKBAR_BOTTOM}, {1500, 100}, {1280 - WIDTH, 100}},
+        {"its monitor on the left gone", {TASKBAR_BOTTOM}, {-900, 200}, {0, 200}},
         {"the screen made smaller", {SMALL_SCREEN}, {900, 700}, {800 - WIDTH, 560 - HEIGHT}},
         {"far off both ways", {TASKBAR_BOTTOM}, {5000, 5000}, {1280 - WIDTH, 984 - HEIGHT}},
         {"numbers beyond any coordinate", {TASKBAR_BOTTOM}, {2147483647, -2147483647}, {1280 - WIDTH, 0}},

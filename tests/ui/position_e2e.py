@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""local_profile_e2e.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE: the real korvel.exe
-keeps its position in the user's own korvel.ini where the Windows folder's
-refuses it.
+"""position_e2e.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE: the real korvel.exe
+reopens where it was closed, wherever the position had to be kept and
+wherever the window was.
 
-The prefix's C:\\windows\\korvel.ini is made a folder, so that the profile
-write fails there as it does for a standard user's 64-bit program on
-Windows. The program starts, window_remote.exe moves its window (the display
-has no window manager), Alt+F4 closes it: %LOCALAPPDATA%\\Korvel\\korvel.ini
-must hold the position, the folder in the Windows directory must be left as
-it was, and a second start must open the window there.
+1. The prefix's C:\\windows\\korvel.ini is made a folder, so that the profile
+   write fails there as it does for a standard user's 64-bit program on
+   Windows. The program starts, window_remote.exe moves its window (the
+   display has no window manager), Alt+F4 closes it:
+   %LOCALAPPDATA%\\Korvel\\korvel.ini must hold the position, the folder in
+   the Windows directory must be left as it was, and a second start must
+   open the window there.
+2. With the Windows folder's file writable again, the window is closed
+   partly left of the screen, as every window on a monitor left of the
+   primary is: the file holds the negative x, and the next start opens the
+   window there, not at the default place.
 
 The build tree's Wine environment must be up. The prefix is shared with the
 other tests, so both files are put back as they were, whatever happens.
@@ -25,15 +30,17 @@ import korvel_driver as kd  # noqa: E402
 
 # Where the window is moved: its outer top-left corner, on the one monitor.
 TARGET = (236, 172)
+# Partly left of the screen, its title bar still in reach.
+LEFT_OF_SCREEN = (-40, 150)
 
 
 def fail(message):
-    print("local_profile_e2e: FAIL:", message, flush=True)
+    print("position_e2e: FAIL:", message, flush=True)
     sys.exit(1)
 
 
 def note(message):
-    print("local_profile_e2e:", message, flush=True)
+    print("position_e2e:", message, flush=True)
 
 
 class Remote:
@@ -123,7 +130,7 @@ def run(build, exe, remote_exe, move_to=None):
 
 def main():
     if len(sys.argv) != 4:
-        sys.exit("usage: local_profile_e2e.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE")
+        sys.exit("usage: position_e2e.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE")
     build, exe, remote_exe = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:4])
     windows_ini = kd.prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
     local_dir = local_app_data(build) / "Korvel"
@@ -157,6 +164,19 @@ def main():
         note(f"second start at {reopened}")
         if reopened != TARGET:
             fail(f"the window reopened at {reopened}, not at {TARGET}")
+
+        windows_ini.rmdir()
+        run(build, exe, remote_exe, move_to=LEFT_OF_SCREEN)
+        saved = read_position(windows_ini)
+        note(f"closed left of the screen; korvel.ini: x={saved[0]} y={saved[1]}")
+        if saved != LEFT_OF_SCREEN:
+            fail(f"korvel.ini holds {saved}, not {LEFT_OF_SCREEN}")
+        if local_ini.exists() and "[Window]" in local_ini.read_text(encoding="ascii"):
+            fail("the user's korvel.ini still holds a position that the Windows folder's now keeps")
+        reopened, _ = run(build, exe, remote_exe)
+        note(f"started again at {reopened}")
+        if reopened != LEFT_OF_SCREEN:
+            fail(f"the window reopened at {reopened}, not at {LEFT_OF_SCREEN}")
     finally:
         if windows_ini.is_dir():
             shutil.rmtree(windows_ini)
