@@ -5,9 +5,31 @@
 #include "app/scene_script.h"
 #include "draw/palette.h"
 #include "draw/primitives.h"
+#include "host/clock.h"
+#include "host/frame.h"
+#include "host/host_state.h"
+#include "host/pacing.h"
 
 const char* ScriptFileName = "init.txt";
 const wchar_t* ScriptFilePath = nullptr;
+
+namespace {
+
+// A long script must leave no window blank and deaf: between two lines, this
+// often, the window is shown what is drawn so far and its messages are
+// handled. It can be moved, and a close ends the program there, as between
+// two frames. korvel-sim has no window and reads on.
+constexpr uint32_t SCRIPT_ANSWER_MS = 30;
+
+void KeepWindowAnswering()
+{
+    if (MainWindow == nullptr || !PumpDue(LastPumpTick, TickCount(), SCRIPT_ANSWER_MS))
+        return;
+    Present();
+    PumpMessages();
+}
+
+} // namespace
 
 int32_t LoadSceneScript()
 {
@@ -25,6 +47,7 @@ int32_t LoadSceneScript()
         const int32_t count = ParseScriptLine(piece.data(), line);
         if (count >= 1)
             RunScriptCommand(line, count);
+        KeepWindowAnswering();
     }
     std::fclose(file);
     SetPenWidth(0);
