@@ -1,20 +1,29 @@
 """The real korvel-sim.exe under Wine: its options and exit codes, the lint's
-report through the run time's text mode, the PNG it writes and whether runs
-repeat.
+report of every kind of line that does nothing, the PNG it writes and whether
+runs repeat; that no file is lost (the script given as the picture, a run
+killed or failing on a full disk), that an output that cannot be written is
+an error, and the progress line on a console and nowhere else.
 
     korvel_sim_test.py BUILD EXE
 
 Runs the exe through tools/wine-run in the build tree's Wine environment (the
 ctest `wine` fixture brings it up), each run in a scratch folder of its own.
-Needs nothing beyond Python's standard library.
+The console is a pseudo-terminal, which Wine's console serves. The full disk
+is a small tmpfs, mounted for the test when root may mount one. Needs nothing
+beyond Python's standard library.
 """
 
+import os
 import pathlib
+import pty
 import re
+import select
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 TOOLS = pathlib.Path(__file__).resolve().parents[3] / "tools"
@@ -38,13 +47,32 @@ class Sim:
         self.build = build
         self.exe = exe
 
-    def run(self, folder, *args):
+    def command(self, *args):
+        return [str(TOOLS / "wine-run"), str(self.build), self.exe, *args]
+
+    def run(self, folder, *args, stdout="pipe"):
         """(exit code, stdout, stderr), line ends as the console writes them
-        turned into plain line feeds."""
-        done = subprocess.run([str(TOOLS / "wine-run"), str(self.build), self.exe, *args], cwd=folder,
-                              capture_output=True, timeout=120)
-        text = [stream.decode("latin-1").replace("\r\n", "\n") for stream in (done.stdout, done.stderr)]
+        turned into plain line feeds. stdout "full" is /dev/full, "closed" no
+        standard output at all."""
+        options = {"stdout": subprocess.PIPE}
+        if stdout == "full":
+            options["stdout"] = open("/dev/full", "wb")
+        elif stdout == "closed":
+            options = {"stdout": None, "preexec_fn": lambda: os.close(1)}
+        done = subprocess.run(self.command(*args), cwd=folder, stderr=subprocess.PIPE, timeout=120, **options)
+        if stdout == "full":
+            options["stdout"].close()
+        text = [(stream or b"").decode("latin-1").replace("\r\n", "\n") for stream in (done.stdout, done.stderr)]
         return done.returncode, text[0], text[1]
+
+    def start_on_console(self, folder, *args):
+        """Starts a run whose standard error (and input) is a console, its
+        output a pipe, in a session of its own. Returns a Console."""
+        master, slave = pty.openpty()
+        process = subprocess.Popen(self.command(*args), cwd=folder, stdin=slave, stdout=subprocess.PIPE,
+                                   stderr=slave, start_new_session=True)
+        os.close(slave)
+        return Console(process, master)
 
     def picture(self, folder, *args):
         """The cells of the PNG that a run writes, or None."""
@@ -54,6 +82,64 @@ class Sim:
         if not check(code == 0, f"{args}: exit code {code}, {err.strip()}"):
             return None
         return path.read_bytes()
+
+
+class Console:
+    def __init__(self, process, master):
+        self.process, self.master, self.raw = process, master, b""
+
+    def read(self, until=None, timeout=120):
+        """Reads what the console shows until the text matches until, or the
+        run ends; returns the text."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if until is not None and re.search(until, self.text()):
+                break
+            ready, _, _ = select.select([self.master], [], [], 0.2)
+            data = b""
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:  # no writer is left
+                    pass
+                self.raw += data
+            if not data and self.process.poll() is not None:
+                break
+            if ready and not data:
+                time.sleep(0.2)
+        return self.text()
+
+    def text(self):
+        """The characters written, without Wine's terminal controls: it moves
+        the cursor right over blank cells instead of writing blanks."""
+        text = self.raw.decode("latin-1").replace("\x1b[1C", " ")
+        text = re.sub(r"\x1b\][^\x07]*\x07", "", text)
+        return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text)
+
+    def finish(self):
+        """(exit code, stdout, what the console showed)."""
+        self.read()
+        out = self.process.stdout.read().decode("latin-1")
+        code = self.process.wait(timeout=60)
+        os.close(self.master)
+        return code, out, self.text()
+
+
+def kill_session(session):
+    """SIGKILL for every process of a session: wine-run's time limit puts the
+    program in a process group of its own."""
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+            if int(fields[3]) == session:
+                os.kill(int(stat.parent.name), signal.SIGKILL)
+        except (OSError, IndexError, ValueError):
+            pass
+
+
+def files(folder):
+    """Every file of a folder, by name, with its bytes."""
+    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir() if path.is_file()}
 
 
 def decode_png(data):
@@ -107,25 +193,33 @@ def test_options(sim, folder):
     code, out, err = sim.run(folder, "--help")
     check(code == 0 and out.startswith("usage: korvel-sim [--script FILE]") and err == "",
           f"--help: {code}, {out[:60]!r}, {err!r}")
+    check("\nexit codes: 0 done; 1 " in out, f"--help does not give the exit codes: {out!r}")
+    # No options at all: the usage, as an error.
+    code, out, err = sim.run(folder)
+    check((code, out) == (2, "") and err.startswith("usage: korvel-sim [--script FILE]") and "exit codes" in err,
+          f"no options: {code}, {out!r}, {err[:60]!r}")
     usage_errors = [
-        (["--bogus"], "korvel-sim: unknown option: --bogus"),
+        (["--bogus"], "korvel-sim: unknown option: --bogus (korvel-sim --help lists the options)"),
         (["--seed", "12abc"], "korvel-sim: bad number for --seed: 12abc"),
         (["--seed", "4294967296"], "korvel-sim: bad number for --seed: 4294967296"),
         (["--frames", "-1"], "korvel-sim: bad number for --frames: -1"),
         (["--frames", "10", "--png"], "korvel-sim: --png needs a value"),
+        (["--frames", "10", "--png", ""], "korvel-sim: empty file name for --png"),
     ]
     for args, message in usage_errors:
         code, out, err = sim.run(folder, *args)
         check((code, out, err) == (2, "", message + "\n"), f"{args}: {code}, {out!r}, {err!r}")
     io_errors = [
-        (["--script", "missing.txt"], "korvel-sim: cannot open the script missing.txt"),
-        (["--lint"], "korvel-sim: cannot open the script init.txt"),
+        (["--script", "missing.txt"], "korvel-sim: cannot open the script missing.txt\n"),
+        (["--lint"], "korvel-sim: cannot open the script init.txt\n"),
         (["--frames", "5", "--png", "no-such-folder/out.png"],
-         "korvel-sim: cannot open the picture file no-such-folder/out.png"),
+         "korvel-sim: cannot open the picture file no-such-folder/out.png: "),
     ]
     for args, message in io_errors:
         code, out, err = sim.run(folder, *args)
-        check((code, out, err) == (1, "", message + "\n"), f"{args}: {code}, {out!r}, {err!r}")
+        check(code == 1 and out == "" and err.startswith(message) and err.count("\n") == 1,
+              f"{args}: {code}, {out!r}, {err!r}")
+    check(files(folder) == {}, f"the failed runs left {sorted(files(folder))}")
     # A missing init.txt is no error when no script is named: Korvel skips it.
     code, out, err = sim.run(folder, "--frames", "3")
     check((code, out, err) == (0, "", ""), f"no script: {code}, {out!r}, {err!r}")
@@ -135,6 +229,18 @@ def test_options(sim, folder):
         r"frame: [0-9.]+ us mean\n"
         r"grain step: [0-9.]+ ns per grain \(mean over 39 frames without a gate action\)\n", out) is not None,
         f"--bench: {code}, {out!r}, {err!r}")
+
+
+def test_output_failures(sim, folder):
+    # The usage, the lint's report and the figures are what these runs are
+    # for: a standard output that takes none of it is an error, over the
+    # lint's findings too.
+    (pathlib.Path(folder) / "s.txt").write_bytes(LINT_SCRIPT)
+    for args in (["--help"], ["--script", "s.txt", "--lint"], ["--seed", "3", "--frames", "5", "--bench"]):
+        for how in ("full", "closed"):
+            code, _, err = sim.run(folder, *args, stdout=how)
+            check((code, err) == (1, "korvel-sim: cannot write the standard output\n"),
+                  f"{args} with the standard output {how}: {code}, {err!r}")
 
 
 LINT_SCRIPT = (
@@ -160,15 +266,23 @@ LINT_REPORT = (
     's.txt:8: "": no command word (the line is empty, or a tab or other control byte comes first)\n'
     's.txt:9: "LINE\\x091 2 3 4 1": LINE takes 6 fields or more, the word, four numbers and the colour;'
     ' this line has 1 (a tab ends the line)\n'
+    's.txt:10: a Ctrl-Z (0x1A) at byte 410 of the file ends the script; nothing after it is read\n'
 )
 
 
 def test_lint(sim, folder):
     (pathlib.Path(folder) / "s.txt").write_bytes(LINT_SCRIPT)
     code, out, err = sim.run(folder, "--script", "s.txt", "--lint")
-    check(code == 0 and err == "", f"--lint: exit code {code}, {err!r}")
+    check(code == 3 and err == "", f"--lint with findings: exit code {code}, {err!r}")
     if out != LINT_REPORT:
         failures.append("--lint report differs:\n" + out + "--- expected:\n" + LINT_REPORT)
+    # Findings and a run: the picture is written, the findings still told.
+    code, out, err = sim.run(folder, "--script", "s.txt", "--lint", "--frames", "3", "--png", "out.png")
+    check((code, out, err) == (3, LINT_REPORT, "") and (pathlib.Path(folder) / "out.png").exists(),
+          f"--lint with findings and --png: {code}, {err!r}")
+    (pathlib.Path(folder) / "clean.txt").write_bytes(SCRIPT)
+    code, out, err = sim.run(folder, "--script", "clean.txt", "--lint")
+    check((code, out, err) == (0, "", ""), f"--lint of a clean script: {code}, {out!r}, {err!r}")
 
 
 SCRIPT = b"FILLBOX 100 200 140 220 1\r\nLINE 0 300 200 300 0\r\nFILLBOX 20 360 50 390 3\r\n"
@@ -216,6 +330,115 @@ def test_picture(sim, folder):
           "the script's motionless dark block is missing")
 
 
+def test_same_file(sim, folder):
+    # Refused before anything is read or written, however the two are spelt.
+    folder = pathlib.Path(folder)
+    (folder / "s.txt").write_bytes(SCRIPT)
+    (folder / "init.txt").write_bytes(SCRIPT)
+    os.link(folder / "s.txt", folder / "link.txt")
+    windows = "Z:" + str(folder / "s.txt").replace("/", "\\")
+    before = files(folder)
+    cases = [
+        (["--script", "s.txt"], "s.txt", "s.txt"),
+        (["--script", "s.txt"], "./S.TXT", "s.txt"),
+        (["--script", "s.txt"], "link.txt", "s.txt"),
+        (["--script", "s.txt"], windows, "s.txt"),
+        (["--script", windows, "--lint"], "s.txt", windows),
+        ([], "init.txt", "init.txt"),
+    ]
+    for args, png, script in cases:
+        code, out, err = sim.run(folder, *args, "--frames", "5", "--png", png)
+        message = f"korvel-sim: the picture file {png} is the script {script}; nothing was written\n"
+        check((code, out, err) == (2, "", message), f"{args} --png {png}: {code}, {out!r}, {err!r}")
+        check(files(folder) == before, f"{args} --png {png} changed the folder")
+    # Another file of the same bytes is another file.
+    (folder / "copy.txt").write_bytes(SCRIPT)
+    code, out, err = sim.run(folder, "--script", "s.txt", "--png", "copy.txt")
+    check(code == 0 and (folder / "copy.txt").read_bytes()[:4] == b"\x89PNG", f"a copy of the script: {code}, {err!r}")
+
+
+def fill(path):
+    with open(path, "wb", buffering=0) as filler:
+        try:
+            while True:
+                filler.write(b"\0" * 4096)
+        except OSError:
+            pass
+
+
+def test_picture_replaced_whole(sim, folder):
+    folder = pathlib.Path(folder)
+    old = os.urandom(5000)
+    (folder / "old.png").write_bytes(old)
+    # Killed mid-run: the progress line shows that the frames are running.
+    run = sim.start_on_console(folder, "--frames", "100000000", "--png", "old.png")
+    shown = run.read(until=r"frame \d+ of 100000000", timeout=60)
+    running = run.process.poll() is None
+    kill_session(run.process.pid)
+    run.process.wait(timeout=60)
+    os.close(run.master)
+    check(running and "frame" in shown, f"the long run was not running when killed: {shown!r}")
+    check(files(folder) == {"old.png": old}, f"a killed run left {sorted(files(folder))}, the old picture "
+          f"{'intact' if (folder / 'old.png').read_bytes() == old else 'changed'}")
+    # A run that ends puts the new picture in its place, nothing beside it.
+    code, _, err = sim.run(folder, "--seed", "1", "--frames", "0", "--png", "old.png")
+    check(code == 0 and list(files(folder)) == ["old.png"] and decode_png(files(folder)["old.png"])[0] ==
+          (WIDTH, HEIGHT), f"replacing a picture: {code}, {err!r}, {sorted(files(folder))}")
+
+    # A disk too full for the picture: the folder as it was, the error told.
+    disk = folder / "disk"
+    disk.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(disk)], capture_output=True)
+    if mounted.returncode != 0:
+        print("test_picture_replaced_whole: the full disk is skipped, no tmpfs could be mounted: "
+              + mounted.stderr.decode(errors="replace").strip())
+        return
+    try:
+        for keep in (True, False):
+            for path in disk.iterdir():
+                path.unlink()
+            if keep:
+                (disk / "old.png").write_bytes(old)
+            fill(disk / "fill")
+            before = files(disk)
+            code, out, err = sim.run(disk, "--frames", "3", "--png", "old.png")
+            check(code == 1 and out == "" and err.startswith("korvel-sim: cannot write the picture file old.png: ")
+                  and err.count("\n") == 1, f"full disk, an old picture {keep}: {code}, {out!r}, {err!r}")
+            after = files(disk)
+            check(after == before, f"full disk, an old picture {keep}: the folder held {sorted(before)}, "
+                  f"then {sorted(after)}, the old picture {'intact' if after.get('old.png') == old else 'changed'}")
+    finally:
+        if subprocess.run(["umount", str(disk)]).returncode != 0:
+            subprocess.run(["umount", "-l", str(disk)])
+
+
+PROGRESS = r"frame (\d+) of 60000 \((\d+)\.\d %\), (\d+) frames/s, 0:0\d:\d\d left *"
+
+
+def test_progress(sim, folder):
+    # All three at once, to keep the test short: a long run on a console and
+    # one with its standard error a pipe, and a short run on a console.
+    long_run = sim.start_on_console(folder, "--seed", "1", "--frames", "60000")
+    short_run = sim.start_on_console(folder, "--seed", "1", "--frames", "2000")
+    piped = subprocess.Popen(sim.command("--seed", "1", "--frames", "60000"), cwd=folder, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+    code, out, shown = short_run.finish()
+    check((code, out) == (0, "") and "frame" not in shown, f"a short run on a console: {code}, {out!r}, {shown!r}")
+    code, out, shown = long_run.finish()
+    pieces = shown.split("\r")
+    lines = [re.fullmatch(PROGRESS, piece) for piece in pieces if "frame" in piece]
+    check(code == 0 and out == "" and len(lines) >= 3 and all(lines), f"a long run on a console: {code}, {out!r}, "
+          f"{len(lines)} lines: {shown!r}")
+    if lines and all(lines):
+        done = [int(line.group(1)) for line in lines]
+        check(done == sorted(set(done)) and 0 < done[0] < 60000, f"frames done in turn: {done}")
+    # The line is taken off the screen at the end.
+    check(pieces[-1] == "" and len(pieces) >= 2 and pieces[-2].strip() == "" and len(pieces[-2]) >= 40,
+          f"the console's last line: {pieces[-3:]!r}")
+    out, err = piped.communicate(timeout=120)
+    check((piped.returncode, out, err) == (0, b"", b""), f"a long run, stderr a pipe: {piped.returncode}, {err!r}")
+
+
 def test_determinism(sim, folder):
     # Seeds 1 and 2 first open the gate in frame 11, with slots of different
     # widths (x = 82..88 and 82..90).
@@ -236,7 +459,8 @@ def test_determinism(sim, folder):
 def main():
     build, exe = pathlib.Path(sys.argv[1]), sys.argv[2]
     sim = Sim(build, exe)
-    for test in (test_options, test_lint, test_picture, test_determinism):
+    for test in (test_options, test_output_failures, test_lint, test_picture, test_same_file,
+                 test_picture_replaced_whole, test_progress, test_determinism):
         with tempfile.TemporaryDirectory() as folder:
             before = len(failures)
             test(sim, folder)
