@@ -636,12 +636,13 @@ SimRun RunSim(const std::string& script)
 
 TEST_F(SceneScript, KorvelSimDrawsAndLintsEveryVariantAsThePlainFile)
 {
-    const std::string script = "; the walls 😀\nPENWIDTH 3\nLINE 20 200 150 260 1\n\nbox 200 150 300 220 1\n"
-                               "circle 10 10 20 20 1\nFILLBOX 20 360 50 390 3\nLINE 0 380 300 380 7";
+    const std::string script =
+        "; 业 the walls 😀\nPENWIDTH 3\nLINE 20 200 150 260 1\n\nbox 200 150 300 220 1\n"
+        "circle 10 10 20 20 1\nFILLBOX 20 360 50 390 3\nLINE 0 380 300 380 7";
     const SimRun plain = RunSim(script);
     ASSERT_NE(plain.exitCode, CHILD_NOT_STARTED) << "korvel-sim.exe is not built";
     EXPECT_EQ(plain.report,
-        "init.txt:1: \"; the walls 😀\": a comment\r\n"
+        "init.txt:1: \"; 业 the walls 😀\": a comment\r\n"
         "init.txt:4: \"\": no command word (the line is empty, or a tab or other control byte comes "
         "first)\r\n"
         "init.txt:6: \"circle 10 10 20 20 1\": unknown word \"CIRCLE\"\r\n"
@@ -654,13 +655,20 @@ TEST_F(SceneScript, KorvelSimDrawsAndLintsEveryVariantAsThePlainFile)
         EXPECT_EQ(sim.report, plain.report) << v.name;
         EXPECT_TRUE(sim.png == plain.png) << v.name << ": the pictures differ";
     }
-    // A Ctrl-Z ends korvel-sim's script as Korvel's.
+    // A Ctrl-Z ends korvel-sim's script as Korvel's, and its lint says where.
     const std::string head = "PENWIDTH 3\nLINE 20 200 150 260 1\n";
     const std::string tail = "box 200 150 300 220 1\n";
-    const std::string shortPng = RunSim(head).png;
-    EXPECT_TRUE(RunSim(head + "\x1A" + tail).png == shortPng);
-    EXPECT_TRUE(RunSim(Utf16(head + "\x1A" + tail, false)).png == shortPng);
-    EXPECT_TRUE(RunSim(head + tail).png != shortPng);
+    const SimRun shorter = RunSim(head);
+    EXPECT_EQ(shorter.report, "");
+    EXPECT_TRUE(RunSim(head + tail).png != shorter.png);
+    const std::string ends = " of the file ends the script; nothing after it is read\r\n";
+    for (const auto& [bytes, report] :
+        {std::pair{head + "\x1A" + tail, "init.txt:3: a Ctrl-Z (0x1A) at byte 34" + ends},
+            std::pair{Utf16(head + "\x1A" + tail, false), "init.txt:3: a Ctrl-Z (0x1A) at byte 69" + ends}}) {
+        const SimRun sim = RunSim(bytes);
+        EXPECT_EQ(sim.report, report);
+        EXPECT_TRUE(sim.png == shorter.png) << report;
+    }
 }
 
 } // namespace
