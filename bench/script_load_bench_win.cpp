@@ -84,10 +84,12 @@ int main(int argc, char** argv)
     // Reading and parsing alone, without drawing.
     QueryPerformanceCounter(&from);
     int32_t parsed = 0;
-    file = std::fopen("init.txt", "r");
+    file = std::fopen("init.txt", "rb");
+    ScriptReader reader;
+    StartScriptReader(reader, file);
     ScriptPiece piece;
     ScriptLine line = {};
-    while (ReadScriptPiece(file, piece))
+    while (ReadScriptPiece(reader, piece))
         parsed += ParseScriptLine(piece.data(), line) > 0 ? 1 : 0;
     std::fclose(file);
     QueryPerformanceCounter(&to);

@@ -200,11 +200,6 @@ bool ReadScriptPiece(ScriptReader& r, ScriptPiece& piece)
     return length > 0;
 }
 
-bool ReadScriptPiece(std::FILE* file, ScriptPiece& piece)
-{
-    return std::fgets(piece.data(), SCRIPT_PIECE_MAX + 1, file) != nullptr;
-}
-
 int32_t LookupScriptWord(const char* token)
 {
     for (size_t i = 0; i < SCRIPT_WORDS.size(); ++i)

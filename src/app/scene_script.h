@@ -91,11 +91,6 @@ void StartScriptReader(ScriptReader& reader, std::FILE* file);
 // at the end of the script (the end of the file, a Ctrl-Z or a read error).
 bool ReadScriptPiece(ScriptReader& reader, ScriptPiece& piece);
 
-// The run time's own pieces of a file opened "r", without the reader's
-// decoding: fgets of SCRIPT_PIECE_MAX bytes. False at the end of the file or
-// on a read error.
-bool ReadScriptPiece(std::FILE* file, ScriptPiece& piece);
-
 // Parses one zero-terminated line. Returns the number of fields stored, the
 // command word included (1 to 8), or 0 when the line is to be ignored.
 // Number fields that do not fit 32 bits saturate at INT32_MIN or INT32_MAX.

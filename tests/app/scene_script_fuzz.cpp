@@ -262,27 +262,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.push_back('\0');
     CheckParse(bytes.data(), size);
 
-    if (size == 0)
-        return 0;
-    std::FILE* file = fmemopen(bytes.data(), size, "r");
-    Check(file != nullptr);
-    ScriptPiece piece;
-    size_t at = 0;
-    while (ReadScriptPiece(file, piece)) {
-        const size_t length = static_cast<size_t>(std::ftell(file)) - at;
-        // Each piece: 1 to 254 bytes of the input in order, zero-terminated,
-        // ending at its only line feed, at the 254th byte or at the end.
-        Check(length >= 1 && length <= SCRIPT_PIECE_MAX);
-        Check(std::memcmp(piece.data(), data + at, length) == 0 && piece[length] == '\0');
-        const void* feed = std::memchr(piece.data(), '\n', length);
-        Check(feed == nullptr || feed == piece.data() + length - 1);
-        Check(feed != nullptr || length == SCRIPT_PIECE_MAX || at + length == size);
-        CheckParse(piece.data(), length);
-        at += length;
-    }
-    Check(at == size);
-    std::fclose(file);
-
     CheckReader(std::string(data, data + size));
     return 0;
 }

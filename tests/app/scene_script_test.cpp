@@ -199,6 +199,13 @@ std::vector<Read> ReadAll(const std::string& bytes, ScriptReader* stop = nullptr
     return pieces;
 }
 
+// How the run time's text mode cut a file opened "r" into pieces, as the
+// script was read before it knew marks and lone CRs.
+bool ReadTextModePiece(std::FILE* file, ScriptPiece& piece)
+{
+    return std::fgets(piece.data(), SCRIPT_PIECE_MAX + 1, file) != nullptr;
+}
+
 // The pieces a file of these bytes is cut into, each up to its first zero
 // byte: the reader's, which for a file without a mark, a CR or a Ctrl-Z are
 // the run time's own.
@@ -212,7 +219,7 @@ std::vector<std::string> Pieces(const std::string& bytes)
         return pieces;
     std::vector<std::string> runTime;
     ScriptPiece piece;
-    while (ReadScriptPiece(file, piece))
+    while (ReadTextModePiece(file, piece))
         runTime.emplace_back(piece.data());
     std::fclose(file);
     EXPECT_EQ(pieces, runTime);

@@ -252,6 +252,13 @@ std::vector<std::string> ReaderPieces()
     return pieces;
 }
 
+// How the run time's text mode cut a file opened "r" into pieces, as the
+// script was read before it knew marks and lone CRs.
+bool ReadTextModePiece(std::FILE* file, ScriptPiece& piece)
+{
+    return std::fgets(piece.data(), SCRIPT_PIECE_MAX + 1, file) != nullptr;
+}
+
 std::vector<std::string> TextModePieces()
 {
     std::FILE* file = std::fopen("init.txt", "r");
@@ -260,7 +267,7 @@ std::vector<std::string> TextModePieces()
         return {};
     std::vector<std::string> pieces;
     ScriptPiece piece;
-    while (ReadScriptPiece(file, piece))
+    while (ReadTextModePiece(file, piece))
         pieces.emplace_back(piece.data());
     std::fclose(file);
     return pieces;
