@@ -10,6 +10,10 @@
 
 extern int32_t MirrorToWindow; // non-zero: also draw on WindowDC, before SurfaceDC
 extern int32_t PenWidth; // width of the pens made from now on; 0 and 1: one cell
+// Non-zero: wide ellipse outlines are drawn as the strokes of their steps
+// (ellipse_strokes.h), the same cells as Wine's Ellipse in a fraction of its
+// time; set at start when the GDI is Wine's, 0 draws them with Ellipse.
+extern int32_t StrokeWideEllipses;
 
 void SetMirrorToWindow(int32_t on);
 void SetPenWidth(int32_t width);

@@ -132,6 +132,9 @@ TEST_F(MirrorOrder, PrimitivesDrawTheWindowFirst)
     EXPECT_EQ(Cell(25, 45), SURFACE_BASE + CELL_GRAIN);
     DrawEllipse(100, 100, 160, 140, DRAW_FILL, PaletteColor(CELL_GRAIN_DARK));
     EXPECT_EQ(Cell(130, 120), SURFACE_BASE + CELL_GRAIN_DARK);
+    SetPenWidth(3); // a wide outline, stroked a step at a time under Wine
+    DrawEllipse(170, 100, 230, 140, DRAW_OUTLINE, PaletteColor(CELL_GRAIN));
+    EXPECT_EQ(Cell(170, 120), SURFACE_BASE + CELL_GRAIN);
 }
 
 // Text too: the Surface's white background is what stays.
