@@ -412,26 +412,31 @@ def test_picture_replaced_whole(sim, folder):
             subprocess.run(["umount", "-l", str(disk)])
 
 
-PROGRESS = r"frame (\d+) of 60000 \((\d+)\.\d %\), (\d+) frames/s, 0:0\d:\d\d left *"
-
-
 def test_progress(sim, folder):
-    # All three at once, to keep the test short: a long run on a console and
-    # one with its standard error a pipe, and a short run on a console.
-    long_run = sim.start_on_console(folder, "--seed", "1", "--frames", "60000")
+    # A long run is some 8 seconds of frames on this machine, as --bench
+    # measures them.
+    code, out, err = sim.run(folder, "--seed", "1", "--frames", "2000", "--bench")
+    mean = re.search(r"^frame: ([0-9.]+) us mean$", out, re.M)
+    if not check(code == 0 and mean, f"--bench to size the long run: {code}, {out!r}, {err!r}"):
+        return
+    frames = min(max(int(8e6 / float(mean.group(1))), 20000), 2000000)
+    progress = rf"frame (\d+) of {frames} \((\d+)\.\d %\), (\d+) frames/s, 0:\d\d:\d\d left *"
+    # All three at once, to keep the test short: the long run on a console and
+    # with its standard error a pipe, and a short run on a console.
+    long_run = sim.start_on_console(folder, "--seed", "1", "--frames", str(frames))
     short_run = sim.start_on_console(folder, "--seed", "1", "--frames", "2000")
-    piped = subprocess.Popen(sim.command("--seed", "1", "--frames", "60000"), cwd=folder, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE)
+    piped = subprocess.Popen(sim.command("--seed", "1", "--frames", str(frames)), cwd=folder,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     code, out, shown = short_run.finish()
     check((code, out) == (0, "") and "frame" not in shown, f"a short run on a console: {code}, {out!r}, {shown!r}")
     code, out, shown = long_run.finish()
     pieces = shown.split("\r")
-    lines = [re.fullmatch(PROGRESS, piece) for piece in pieces if "frame" in piece]
+    lines = [re.fullmatch(progress, piece) for piece in pieces if "frame" in piece]
     check(code == 0 and out == "" and len(lines) >= 3 and all(lines), f"a long run on a console: {code}, {out!r}, "
           f"{len(lines)} lines: {shown!r}")
     if lines and all(lines):
         done = [int(line.group(1)) for line in lines]
-        check(done == sorted(set(done)) and 0 < done[0] < 60000, f"frames done in turn: {done}")
+        check(done == sorted(set(done)) and 0 < done[0] < frames, f"frames done in turn: {done}")
     # The line is taken off the screen at the end.
     check(pieces[-1] == "" and len(pieces) >= 2 and pieces[-2].strip() == "" and len(pieces[-2]) >= 40,
           f"the console's last line: {pieces[-3:]!r}")
@@ -462,9 +467,10 @@ def main():
     for test in (test_options, test_output_failures, test_lint, test_picture, test_same_file,
                  test_picture_replaced_whole, test_progress, test_determinism):
         with tempfile.TemporaryDirectory() as folder:
-            before = len(failures)
+            before, start = len(failures), time.monotonic()
             test(sim, folder)
-            print(f"{test.__name__}: {'ok' if len(failures) == before else 'FAILED'}")
+            print(f"{test.__name__}: {'ok' if len(failures) == before else 'FAILED'} "
+                  f"({time.monotonic() - start:.1f} s)")
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
