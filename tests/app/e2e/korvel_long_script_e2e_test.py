@@ -33,7 +33,7 @@ import e2e_ui  # noqa: E402
 # The wide ellipses that once took 47 s to load, as many times over as it
 # takes for a load of some seconds.
 BLOCK = b"PENWIDTH 3\r\n" + b"ELLIPSE 10 10 320 390 1\r\n" * 10000
-LONG_LOAD_S = 8.0
+LONG_LOAD_S = 10.0
 MOVE_TO = (180, 130)
 
 failures = []
@@ -102,13 +102,18 @@ def main():
         blocks = 1
         script.write_bytes(BLOCK)
         load = load_time(build, sim, folder)
-        if load < LONG_LOAD_S:
-            blocks = min(50, int(LONG_LOAD_S / max(load, 0.1)) + 1)
+        # The time to start a program is part of the load measured: grown
+        # by the ratio, the load may still fall short, and grows again.
+        for _ in range(3):
+            if load >= LONG_LOAD_S:
+                break
+            blocks = min(100, int(blocks * 1.2 * LONG_LOAD_S / max(load, 0.1)) + 1)
             script.write_bytes(BLOCK * blocks)
             load = load_time(build, sim, folder)
         print(f"{blocks} x 10,000 wide ellipses", flush=True)
         print(f"the script loads in {load:.1f} s with no window", flush=True)
-        if not check(load > 4.0, f"the script loads in {load:.1f} s, too fast to show a window answering"):
+        if not check(load > LONG_LOAD_S / 2,
+                     f"the script loads in {load:.1f} s, too fast to show a window answering"):
             return kd.report(failures)
         korvel = kd.Korvel(build, exe, cwd=folder, timeout=170)
         remote = None
