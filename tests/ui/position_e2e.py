@@ -21,7 +21,6 @@ other tests, so both files are put back as they were, whatever happens.
 import pathlib
 import re
 import shutil
-import signal
 import subprocess
 import sys
 
@@ -41,40 +40,6 @@ def fail(message):
 
 def note(message):
     print("position_e2e:", message, flush=True)
-
-
-class Remote:
-    """window_remote.exe: one command a line, one answer a line."""
-
-    def __init__(self, build, exe):
-        self.program = kd.Korvel(build, exe, timeout=100, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.answer("start")
-
-    def ask(self, command):
-        self.program.process.stdin.write(command + "\n")
-        self.program.process.stdin.flush()
-        return self.answer(command)
-
-    def answer(self, command):
-        def expired(*_):
-            raise TimeoutError(f"window_remote gave no answer to {command!r}")
-
-        signal.signal(signal.SIGALRM, expired)
-        signal.alarm(20)
-        try:
-            words = self.program.process.stdout.readline().split()
-        finally:
-            signal.alarm(0)
-        if not words:
-            raise RuntimeError(f"window_remote ended at {command!r}")
-        return words
-
-    def end(self):
-        try:
-            self.program.process.stdin.close()
-            self.program.process.wait(timeout=10)
-        except (OSError, subprocess.TimeoutExpired):
-            self.program.kill()
 
 
 def local_app_data(build):
@@ -105,7 +70,7 @@ def run(build, exe, remote_exe, move_to=None):
     remote = None
     try:
         program.find_window()
-        remote = Remote(build, remote_exe)
+        remote = kd.Remote(build, remote_exe)
         found = remote.ask("find")
         if found[1] == "none":
             fail("window_remote found no Korvel window")

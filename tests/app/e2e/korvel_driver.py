@@ -16,6 +16,7 @@ import argparse
 import os
 import pathlib
 import re
+import signal
 import struct
 import subprocess
 import sys
@@ -198,6 +199,45 @@ class Korvel:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+class Remote:
+    """window_remote.exe (tests/app/e2e/window_remote_win.cpp) and its line
+    protocol: it does to the Korvel window from the Windows side what a user
+    and a window manager would, and answers each command once done."""
+
+    def __init__(self, build, exe, answer_s=20):
+        """answer_s: how long an answer may take; a Korvel busy elsewhere
+        makes a move or a send wait until it answers."""
+        self.program = Korvel(build, exe, timeout=170, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.answer_s = answer_s
+        self.answer("start")
+
+    def ask(self, command):
+        """The answer's words; raises if none comes in time."""
+        self.program.process.stdin.write(command + "\n")
+        self.program.process.stdin.flush()
+        return self.answer(command)
+
+    def answer(self, command):
+        def expired(*_):
+            raise TimeoutError(f"window_remote gave no answer to {command!r}")
+        signal.signal(signal.SIGALRM, expired)
+        signal.alarm(self.answer_s)
+        try:
+            words = self.program.process.stdout.readline().split()
+        finally:
+            signal.alarm(0)
+        if not words:
+            raise RuntimeError(f"window_remote ended at {command!r}")
+        return words
+
+    def end(self):
+        try:
+            self.program.process.stdin.close()
+            self.program.process.wait(timeout=10)
+        except (OSError, subprocess.TimeoutExpired):
+            self.program.kill()
 
 
 def pe_machine(data):

@@ -45,40 +45,6 @@ def check(condition, message):
     return condition
 
 
-class Remote:
-    """window_remote.exe: one command a line, one answer a line."""
-
-    def __init__(self, build, exe):
-        self.program = kd.Korvel(build, exe, timeout=100, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 text=True)
-        self.answer("start")
-
-    def ask(self, command):
-        self.program.process.stdin.write(command + "\n")
-        self.program.process.stdin.flush()
-        return self.answer(command)
-
-    def answer(self, command):
-        def expired(*_):
-            raise TimeoutError(f"window_remote gave no answer to {command!r}")
-        signal.signal(signal.SIGALRM, expired)
-        signal.alarm(90)
-        try:
-            words = self.program.process.stdout.readline().split()
-        finally:
-            signal.alarm(0)
-        if not words:
-            raise RuntimeError(f"window_remote ended at {command!r}")
-        return words
-
-    def end(self):
-        try:
-            self.program.process.stdin.close()
-            self.program.process.wait(timeout=10)
-        except (OSError, subprocess.TimeoutExpired):
-            self.program.kill()
-
-
 def load_time(build, sim, folder):
     """Seconds that korvel-sim takes to build the world with the script, no
     frames run: the load's own length, less a window's paints."""
@@ -126,7 +92,7 @@ def main():
             grains = image.count(set(kd.GRAINS), range(image.width), range(image.height))
             check(walls > 1000 and grains > 10000,
                   f"while the script loads the window shows {walls} wall and {grains} grain pixels")
-            remote = Remote(build, remote_exe)
+            remote = kd.Remote(build, remote_exe, answer_s=90)
             check(remote.ask("find")[1] != "none", "window_remote found no Korvel window")
             asked = time.monotonic()
             answer = [int(n) for n in remote.ask(f"move {MOVE_TO[0]} {MOVE_TO[1]}")[1:3]]

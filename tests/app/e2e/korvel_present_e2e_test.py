@@ -23,7 +23,6 @@ pour through it and the picture keeps changing whatever the gate does:
 import pathlib
 import random
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -222,41 +221,6 @@ def settled(run, what, checks=3):
         time.sleep(random.uniform(0.05, 0.15))
 
 
-class Remote:
-    """window_remote.exe and its line protocol."""
-
-    def __init__(self, build, exe):
-        self.program = kd.Korvel(build, exe, timeout=170, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 text=True)
-        self.answer("start")
-
-    def ask(self, command):
-        """The answer's words; raises if none comes in time."""
-        self.program.process.stdin.write(command + "\n")
-        self.program.process.stdin.flush()
-        return self.answer(command)
-
-    def answer(self, command):
-        def expired(*_):
-            raise TimeoutError(f"window_remote gave no answer to {command!r}")
-        signal.signal(signal.SIGALRM, expired)
-        signal.alarm(20)
-        try:
-            words = self.program.process.stdout.readline().split()
-        finally:
-            signal.alarm(0)
-        if not words:
-            raise RuntimeError(f"window_remote ended at {command!r}")
-        return words
-
-    def end(self):
-        try:
-            self.program.process.stdin.close()
-            self.program.process.wait(timeout=10)
-        except (OSError, subprocess.TimeoutExpired):
-            self.program.kill()
-
-
 def test_window_changes(run, remote):
     korvel = run.korvel
     answer = remote.ask("find")
@@ -331,7 +295,7 @@ def main():
                 test(run)
                 print(f"{test.__name__}: {'ok' if len(failures) == before else 'FAILED'} "
                       f"({time.monotonic() - began:.1f} s)", flush=True)
-            remote = Remote(build, remote_exe)
+            remote = kd.Remote(build, remote_exe)
             before, began = len(failures), time.monotonic()
             test_window_changes(run, remote)
             print(f"test_window_changes: {'ok' if len(failures) == before else 'FAILED'} "
