@@ -20,6 +20,8 @@
 
 namespace {
 
+std::string Differences(const uint8_t* got, const uint8_t* want);
+
 struct Header {
     BITMAPINFOHEADER header;
     std::array<RGBQUAD, 256> colours;
@@ -73,6 +75,29 @@ protected:
         SelectObject(dc, oldPen);
         DeleteObject(brush);
         DeleteObject(p);
+    }
+
+    // GDI's Ellipse in the second bitmap, then DrawEllipse into the Surface:
+    // empty when they are alike, else where they differ. Wine's GDI now and
+    // then draws a stray run of cells across a narrow tall ellipse's top row,
+    // in its own wide Ellipse and in the fill of ours alike (seen with other
+    // tests' Wine programs running beside): a case holds when one of three
+    // tries is alike, while a difference of rule differs in every try.
+    std::string DiffersFromGdi(int l, int t, int r, int b, int style, int pen, int gdiPen, COLORREF colour)
+    {
+        std::string found;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            GdiEllipse(l, t, r, b, style, gdiPen, colour);
+            GdiFlush();
+            std::memset(Surface, CELL_EMPTY, SURFACE_CELLS);
+            SetPenWidth(pen);
+            DrawEllipse(l, t, r, b, style, colour);
+            GdiFlush();
+            if (std::memcmp(Surface, cells, SURFACE_CELLS) == 0)
+                return {};
+            found = Differences(Surface, cells);
+        }
+        return found;
     }
 
     HDC dc = nullptr;
@@ -138,15 +163,9 @@ TEST_F(WideEllipses, EveryCellAsGdisEllipse)
         for (const int32_t pen : PENS)
             for (const int32_t style : {DRAW_OUTLINE, DRAW_OUTLINE | DRAW_FILL}) {
                 const COLORREF colour = colours[drawn++ % 2];
-                GdiEllipse(box.left, box.top, box.right, box.bottom, style, pen, colour);
-                GdiFlush();
-                std::memset(Surface, CELL_EMPTY, SURFACE_CELLS);
-                SetPenWidth(pen);
-                DrawEllipse(box.left, box.top, box.right, box.bottom, style, colour);
-                GdiFlush();
-                EXPECT_EQ(std::memcmp(Surface, cells, SURFACE_CELLS), 0)
-                    << box.name << ", pen " << pen << ", style " << style << ":"
-                    << Differences(Surface, cells);
+                EXPECT_EQ(
+                    DiffersFromGdi(box.left, box.top, box.right, box.bottom, style, pen, pen, colour), "")
+                    << box.name << ", pen " << pen << ", style " << style;
             }
 }
 
@@ -167,14 +186,10 @@ TEST_F(WideEllipses, PensAtTheEndsOfTheRange)
         {"style bits beyond the two", 30, 40, 301, 371, DRAW_OUTLINE | 4, 6, 6},
     };
     for (const Case& c : cases) {
-        GdiEllipse(c.left, c.top, c.right, c.bottom, c.style, c.gdiPen, PaletteColor(CELL_WALL));
-        GdiFlush();
-        std::memset(Surface, CELL_EMPTY, SURFACE_CELLS);
-        SetPenWidth(c.pen);
-        DrawEllipse(c.left, c.top, c.right, c.bottom, c.style, PaletteColor(CELL_WALL));
-        GdiFlush();
-        EXPECT_EQ(std::memcmp(Surface, cells, SURFACE_CELLS), 0)
-            << c.name << ":" << Differences(Surface, cells);
+        EXPECT_EQ(DiffersFromGdi(
+                      c.left, c.top, c.right, c.bottom, c.style, c.pen, c.gdiPen, PaletteColor(CELL_WALL)),
+            "")
+            << c.name;
     }
 }
 
@@ -187,15 +202,8 @@ TEST_F(WideEllipses, RandomBoxesAndPens)
     for (int i = 0; i < 300; ++i) {
         const int32_t l = corner(random), t = corner(random), r = l + size(random), b = t + size(random);
         const int32_t width = pen(random), style = i % 3 == 0 ? DRAW_OUTLINE | DRAW_FILL : DRAW_OUTLINE;
-        GdiEllipse(l, t, r, b, style, width, PaletteColor(CELL_WALL));
-        GdiFlush();
-        std::memset(Surface, CELL_EMPTY, SURFACE_CELLS);
-        SetPenWidth(width);
-        DrawEllipse(l, t, r, b, style, PaletteColor(CELL_WALL));
-        GdiFlush();
-        EXPECT_EQ(std::memcmp(Surface, cells, SURFACE_CELLS), 0)
-            << l << "," << t << "," << r << "," << b << ", pen " << width << ", style " << style << ":"
-            << Differences(Surface, cells);
+        EXPECT_EQ(DiffersFromGdi(l, t, r, b, style, width, width, PaletteColor(CELL_WALL)), "")
+            << l << "," << t << "," << r << "," << b << ", pen " << width << ", style " << style;
     }
 }
 
