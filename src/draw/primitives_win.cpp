@@ -124,6 +124,8 @@ bool MeasureStamps(int32_t width, StrokeStamps& stamps)
     info.header.biPlanes = 1;
     info.header.biBitCount = 8;
     info.header.biCompression = BI_RGB;
+    // The two colours given, not the 256 an 8-bit header means without it.
+    info.header.biClrUsed = 2;
     info.colours[1] = {255, 255, 255, 0};
     void* bits = nullptr;
     const HDC dc = CreateCompatibleDC(nullptr);
