@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -206,6 +207,39 @@ int32_t LookupScriptWord(const char* token)
         if (std::strcmp(token, SCRIPT_WORDS[i]) == 0)
             return static_cast<int32_t>(i + 1);
     return SCRIPT_NONE;
+}
+
+bool FindScriptEnd(std::FILE* file, ScriptEnd& end)
+{
+    ScriptReader reader;
+    StartScriptReader(reader, file);
+    const int64_t textStart = reader.offset; // after the mark
+    ScriptPiece piece;
+    while (ReadScriptPiece(reader, piece)) { }
+    if (std::ferror(file))
+        return false;
+    const bool wide = reader.encoding != ScriptEncoding::BYTES;
+    int64_t offset = reader.stopOffset >= 0 ? reader.stopOffset : reader.offset;
+    // An odd byte at the end of UTF-16 stays after the new lines, which
+    // begin on a whole code unit.
+    if (wide)
+        offset &= ~int64_t{1};
+    end = {reader.encoding, offset, false};
+    const int64_t unit = wide ? 2 : 1;
+    if (offset - unit < textStart)
+        return true; // no text before: the new lines start the file
+    // The character before the offset; a line end there is the file's own.
+    std::array<unsigned char, 2> b = {};
+    end.needsLineEnd = true;
+    if (offset - unit <= std::numeric_limits<long>::max() &&
+        std::fseek(file, static_cast<long>(offset - unit), SEEK_SET) == 0 &&
+        std::fread(b.data(), 1, static_cast<size_t>(unit), file) == static_cast<size_t>(unit)) {
+        const unsigned c = !wide                         ? b[0]
+            : reader.encoding == ScriptEncoding::UTF16LE ? unsigned{b[0]} | unsigned{b[1]} << 8
+                                                         : unsigned{b[0]} << 8 | unsigned{b[1]};
+        end.needsLineEnd = c != '\n' && c != '\r';
+    }
+    return true;
 }
 
 int32_t ParseScriptLine(const char* text, ScriptLine& line)

@@ -91,6 +91,18 @@ void StartScriptReader(ScriptReader& reader, std::FILE* file);
 // at the end of the script (the end of the file, a Ctrl-Z or a read error).
 bool ReadScriptPiece(ScriptReader& reader, ScriptPiece& piece);
 
+// Where lines added to a script file are read: its encoding, the offset to
+// write them at (at a Ctrl-Z, so that the script reaches them, else after
+// the last whole character) and whether the text there needs a line end
+// first. Reads the whole file, opened "rb", through the reader; false if it
+// could not be read to its end.
+struct ScriptEnd {
+    ScriptEncoding encoding;
+    int64_t offset;
+    bool needsLineEnd;
+};
+bool FindScriptEnd(std::FILE* file, ScriptEnd& end);
+
 // Parses one zero-terminated line. Returns the number of fields stored, the
 // command word included (1 to 8), or 0 when the line is to be ignored.
 // Number fields that do not fit 32 bits saturate at INT32_MIN or INT32_MAX.

@@ -396,4 +396,41 @@ TEST(ScriptReader, ACtrlZEndsTheScriptWhereverItStands)
     EXPECT_EQ(stop.stopOffset, -1) << "no Ctrl-Z";
 }
 
+// Where lines added to a script go: at its Ctrl-Z, else after its last whole
+// character, in its own encoding, after a line end of its own or a new one.
+TEST(FindScriptEnd, AtTheCtrlZOrTheLastWholeCharacter)
+{
+    struct Case {
+        std::string bytes;
+        ScriptEncoding encoding;
+        int64_t offset;
+        bool needsLineEnd;
+    };
+    const Case cases[] = {
+        {"", ScriptEncoding::BYTES, 0, false},
+        {"\xEF\xBB\xBF", ScriptEncoding::BYTES, 3, false},
+        {"LINE 1 2 3 4 1", ScriptEncoding::BYTES, 14, true},
+        {"A\r\n", ScriptEncoding::BYTES, 3, false},
+        {"A\r", ScriptEncoding::BYTES, 2, false},
+        {"A\nB\x1A tail", ScriptEncoding::BYTES, 3, true},
+        {"A\n\x1A\x1A", ScriptEncoding::BYTES, 2, false},
+        {std::string(300, 'x'), ScriptEncoding::BYTES, 300, true},
+        {Units(false, {'A', '\r', '\n'}), ScriptEncoding::UTF16LE, 8, false},
+        {Units(false, {'A'}) + "\x0D", ScriptEncoding::UTF16LE, 4, true}, // an odd byte at the end
+        {Units(true, {'A', '\n', 0x1A}) + "B", ScriptEncoding::UTF16BE, 6, false},
+        {Units(true, {}), ScriptEncoding::UTF16BE, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        std::FILE* file = FileOf(c.bytes);
+        ASSERT_NE(file, nullptr);
+        ScriptEnd end = {};
+        EXPECT_TRUE(FindScriptEnd(file, end));
+        std::fclose(file);
+        EXPECT_EQ(end.encoding, c.encoding);
+        EXPECT_EQ(end.offset, c.offset);
+        EXPECT_EQ(end.needsLineEnd, c.needsLineEnd);
+    }
+}
+
 } // namespace
