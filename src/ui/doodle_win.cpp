@@ -7,7 +7,9 @@
 #include "draw/palette.h"
 #include "draw/primitives.h"
 #include "host/display_scale_win.h"
+#include "host/host_state.h"
 #include "sim/world.h"
+#include "ui/doodle_record.h"
 
 int32_t DoodleEnabled = 0;
 int32_t PenSizeChoice = 0;
@@ -76,11 +78,19 @@ LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
         return 0;
     const MousePoint point = CellFromLParam(lParam);
     const bool pen = DragMode == DRAG_PEN;
-    SetPenWidth(2 * (pen ? PenSizeChoice : EraserSizeChoice));
+    const int32_t width = 2 * (pen ? PenSizeChoice : EraserSizeChoice);
+    // What the segment changes is kept for saving the doodle; the Surface's
+    // bits are read only after GDI has finished drawing into them.
+    const CellArea area = StrokeArea(DragPoint.x, DragPoint.y, point.x, point.y, width);
+    GdiFlush();
+    KeepStrokeArea(Surface, area);
+    SetPenWidth(width);
     DrawLine(DragPoint.x, DragPoint.y, point.x, point.y, PaletteColor(pen ? CELL_WALL : CELL_EMPTY));
     DragPoint = point;
     SetPenWidth(0);
     // A wide eraser reaches the border; the grain step relies on it being whole.
     DrawBorder();
+    GdiFlush();
+    NoteStrokeChanges(Surface, area);
     return 0;
 }

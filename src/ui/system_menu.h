@@ -1,5 +1,5 @@
 // The window's system menu, which carries every choice the program offers:
-// doodle on/off, pen and eraser sizes and the about box.
+// doodle on/off, pen and eraser sizes, saving the doodle and the about box.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@ inline constexpr UINT CMD_DOODLE = 10;
 inline constexpr UINT CMD_ABOUT = 11;
 inline constexpr UINT CMD_PEN_SIZE_BASE = 20; // 20 + PenSizeChoice
 inline constexpr UINT CMD_ERASER_SIZE_BASE = 30; // 30 + EraserSizeChoice
+inline constexpr UINT CMD_SAVE_DOODLE = 40;
 inline constexpr int32_t SIZE_CHOICES = 3;
 
 extern HMENU SystemMenu;

@@ -7,6 +7,7 @@
 #include "host/window.h"
 #include "res/resource_ids.h"
 #include "ui/doodle.h"
+#include "ui/doodle_save_win.h"
 #include "ui/placement.h"
 
 HMENU SystemMenu = nullptr;
@@ -51,6 +52,7 @@ void BuildSystemMenu()
     AppendMenuW(SystemMenu, MF_STRING, CMD_DOODLE, L"落書きOn");
     AppendMenuW(SystemMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(pen), L"ペンの太さ");
     AppendMenuW(SystemMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(eraser), L"消しゴムの大きさ");
+    AppendMenuW(SystemMenu, MF_STRING, CMD_SAVE_DOODLE, L"落書きを保存");
     AppendMenuW(SystemMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(SystemMenu, MF_STRING, CMD_ABOUT, L"Korvelについて");
 }
@@ -79,6 +81,10 @@ LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (wParam == CMD_ABOUT) {
         DialogBoxParamW(AppInstance, L"" DIALOG_ABOUT, MainWindow, AboutDlgProc, 0);
+        return 0;
+    }
+    if (wParam == CMD_SAVE_DOODLE) {
+        SaveDoodle(window);
         return 0;
     }
     if (IsSizeItem(wParam, CMD_PEN_SIZE_BASE)) {

@@ -130,9 +130,9 @@ def read_profile(path):
 
 # The system menu, opened by keyboard, starts on its first entry; Up wraps to
 # the last. The program's entries are the last ones, after the standard ones:
-# doodle, pen size, eraser size, a separator, about.
-DOODLE_KEYS = ["Up", "Up", "Up", "Up", "Return"]
-LARGE_ERASER_KEYS = ["Up", "Up", "Right", "Down", "Down", "Return"]
+# doodle, pen size, eraser size, save the doodle, a separator, about.
+DOODLE_KEYS = ["Up", "Up", "Up", "Up", "Up", "Return"]
+LARGE_ERASER_KEYS = ["Up", "Up", "Up", "Right", "Down", "Down", "Return"]
 MOVE_KEYS = ["Down", "Return"] + ["Right"] * 10 + ["Down"] * 5 + ["Return"]  # 8 pixels a step
 
 

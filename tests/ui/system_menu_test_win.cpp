@@ -84,7 +84,7 @@ TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntriesWithTheMarksOfTheSt
     ExpectMarks(0, 0, 0);
     ASSERT_EQ(SystemMenu, GetSystemMenu(MainWindow, FALSE));
     const int count = GetMenuItemCount(SystemMenu);
-    ASSERT_EQ(count, standard + 6);
+    ASSERT_EQ(count, standard + 7);
     const UINT first = static_cast<UINT>(standard);
     EXPECT_NE(GetMenuItemID(SystemMenu, 0), CMD_DOODLE); // the standard entries stay first
     EXPECT_EQ(GetMenuState(SystemMenu, first, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
@@ -92,10 +92,12 @@ TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntriesWithTheMarksOfTheSt
     EXPECT_EQ(ItemText(SystemMenu, first + 1), L"落書きOn");
     EXPECT_EQ(ItemText(SystemMenu, first + 2), L"ペンの太さ");
     EXPECT_EQ(ItemText(SystemMenu, first + 3), L"消しゴムの大きさ");
+    EXPECT_EQ(GetMenuItemID(SystemMenu, first + 4), CMD_SAVE_DOODLE);
+    EXPECT_EQ(ItemText(SystemMenu, first + 4), L"落書きを保存");
     EXPECT_EQ(
-        GetMenuState(SystemMenu, first + 4, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
-    EXPECT_EQ(GetMenuItemID(SystemMenu, first + 5), CMD_ABOUT);
-    EXPECT_EQ(ItemText(SystemMenu, first + 5), L"Korvelについて");
+        GetMenuState(SystemMenu, first + 5, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuItemID(SystemMenu, first + 6), CMD_ABOUT);
+    EXPECT_EQ(ItemText(SystemMenu, first + 6), L"Korvelについて");
 
     struct Submenu {
         UINT position;

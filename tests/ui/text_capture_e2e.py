@@ -160,14 +160,14 @@ def read_menus(program, failures):
     program.focus()
     program.keys("alt+space")
     menu = [w for w in wait_windows(program, 2) if w != program.window][0]
-    # The program's items are the last four rows: doodle, pen size, eraser
-    # size, about.
-    main = item_masks(settled_capture(program, menu), 4, "system menu", failures)
-    for name, mask in zip(("落書きOn", "ペンの太さ", "消しゴムの大きさ", "Korvelについて"), main):
+    # The program's items are the last five rows: doodle, pen size, eraser
+    # size, save the doodle, about.
+    main = item_masks(settled_capture(program, menu), 5, "system menu", failures)
+    for name, mask in zip(("落書きOn", "ペンの太さ", "消しゴムの大きさ", "落書きを保存", "Korvelについて"), main):
         check_glyphs(f"system menu item {name}", mask, failures)
 
     submenus = {}
-    for name, keys in (("pen", ["Up", "Up", "Up", "Right"]), ("eraser", ["Left", "Down", "Right"])):
+    for name, keys in (("pen", ["Up", "Up", "Up", "Up", "Right"]), ("eraser", ["Left", "Down", "Right"])):
         program.keys(*keys, delay_ms=60)
         sub = [w for w in wait_windows(program, 3) if w not in (program.window, menu)][0]
         submenus[name] = item_masks(settled_capture(program, sub), 3, f"{name} submenu", failures)

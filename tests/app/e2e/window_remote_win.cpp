@@ -18,6 +18,9 @@
 //   palette       sends WM_QUERYNEWPALETTE, then WM_PALETTECHANGED from the
 //                 cover window: "palette Q C", the two results (-1 if a send
 //                 timed out)
+//   box           "box TEXT" of a message box that the window owns, its
+//                 lines joined by " | ", or "box none"
+//   dismiss       presses the message box's OK: "dismissed"
 #include <cstdio>
 #include <cstring>
 #include <windows.h>
@@ -31,6 +34,48 @@ constexpr UINT SEND_TIMEOUT_MS = 5000;
 HWND Control = nullptr;
 HWND Cover = nullptr;
 HWND Korvel = nullptr;
+
+// A message box (dialog class #32770) owned by Korvel's window.
+HWND OwnedBox()
+{
+    HWND box = nullptr;
+    while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr)
+        if (GetWindow(box, GW_OWNER) == Korvel && IsWindowVisible(box))
+            return box;
+    return nullptr;
+}
+
+BOOL CALLBACK AddStaticText(HWND child, LPARAM text)
+{
+    char name[16] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (lstrcmpiA(name, "Static") != 0)
+        return TRUE;
+    char line[1024] = {};
+    GetWindowTextA(child, line, sizeof line);
+    std::strncat(reinterpret_cast<char*>(text), line, 4000);
+    return TRUE;
+}
+
+void ShowBox()
+{
+    const HWND box = OwnedBox();
+    if (box == nullptr) {
+        std::printf("box none\n");
+        return;
+    }
+    static char text[8192];
+    text[0] = '\0';
+    EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(text));
+    std::printf("box ");
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n')
+            std::printf(" | ");
+        else if (*c != '\r')
+            std::putchar(*c);
+    }
+    std::printf("\n");
+}
 
 LRESULT SendWaiting(UINT message, WPARAM wParam)
 {
@@ -74,6 +119,11 @@ void Answer(const char* command)
         const LRESULT query = SendWaiting(WM_QUERYNEWPALETTE, 0);
         const LRESULT changed = SendWaiting(WM_PALETTECHANGED, reinterpret_cast<WPARAM>(Cover));
         std::printf("palette %ld %ld\n", static_cast<long>(query), static_cast<long>(changed));
+    } else if (std::strcmp(command, "box") == 0) {
+        ShowBox();
+    } else if (std::strcmp(command, "dismiss") == 0) {
+        PostMessageA(OwnedBox(), WM_COMMAND, IDOK, 0);
+        std::printf("dismissed\n");
     } else {
         std::printf("unknown %s\n", command);
     }
