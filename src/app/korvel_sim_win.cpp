@@ -54,31 +54,38 @@ size_t ConsoleWidth()
     return static_cast<size_t>(info.dwSize.X);
 }
 
-void RunFrames(uint64_t frames, bool bench, BenchTotals& totals)
+// Runs the frames; with every > 0 the animation takes the world as it starts
+// and after every that many frames. 0, or the error of the animation's
+// picture, which ends the run.
+DWORD RunFrames(uint64_t frames, bool bench, uint32_t every, BenchTotals& totals)
 {
     const size_t width = ConsoleWidth();
     SimProgress progress;
     StartProgress(progress, frames, GetTickCount64(), width);
     std::string line;
-    for (uint64_t i = 0; i < frames; ++i) {
+    DWORD failed = every > 0 ? AddSurfaceGifPicture() : 0;
+    for (uint64_t i = 0; i < frames && failed == 0; ++i) {
         // Outside the span that --bench times.
         if (width > 0 && StepProgress(progress, i, GetTickCount64(), line))
             std::fputs(line.c_str(), stderr);
         if (!bench) {
             AdvanceFrame();
-            continue;
+        } else {
+            const bool quiet = GateDue() == GateAction::NONE;
+            const int64_t start = Ticks();
+            AdvanceFrame();
+            const int64_t spent = Ticks() - start;
+            totals.frameTicks += spent;
+            if (quiet) {
+                totals.quietTicks += spent;
+                ++totals.quietFrames;
+            }
         }
-        const bool quiet = GateDue() == GateAction::NONE;
-        const int64_t start = Ticks();
-        AdvanceFrame();
-        const int64_t spent = Ticks() - start;
-        totals.frameTicks += spent;
-        if (quiet) {
-            totals.quietTicks += spent;
-            ++totals.quietFrames;
-        }
+        if (every > 0 && (i + 1) % every == 0)
+            failed = AddSurfaceGifPicture();
     }
     std::fputs(EndProgress(progress).c_str(), stderr);
+    return failed;
 }
 
 void PrintBench(uint64_t frames, uint32_t seed, const BenchTotals& totals)
@@ -142,6 +149,57 @@ bool SameFile(const char* a, const char* b)
         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
 }
 
+// One file by identity, or, where neither is there yet, by full name.
+bool SamePath(const char* a, const char* b)
+{
+    if (SameFile(a, b))
+        return true;
+    char fullA[MAX_PATH];
+    char fullB[MAX_PATH];
+    const DWORD lengthA = GetFullPathNameA(a, MAX_PATH, fullA, nullptr);
+    const DWORD lengthB = GetFullPathNameA(b, MAX_PATH, fullB, nullptr);
+    return lengthA > 0 && lengthA < MAX_PATH && lengthB > 0 && lengthB < MAX_PATH &&
+        lstrcmpiA(fullA, fullB) == 0;
+}
+
+int ScriptAsPicture(const std::string& picture)
+{
+    return Fail(SIM_EXIT_USAGE,
+        "the picture file " + picture + " is the script " + ScriptFileName + "; nothing was written");
+}
+
+int CannotWrite(const std::string& picture, DWORD error)
+{
+    return Fail(SIM_EXIT_IO,
+        "cannot write the picture file " + picture + ": " + ErrorText(error) + "; it is as it was");
+}
+
+std::string Refusal(const char* what, const GifRefusal& refused)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(refused.result));
+    return std::string(what) + " (" + refused.call + ": " + code + ")";
+}
+
+// The animation is right without its timing, but not what was asked: told,
+// though no error.
+void WarnUntimed(uint32_t every)
+{
+    const bool delay = GifDelayRefused.call != nullptr;
+    const bool loop = GifLoopRefused.call != nullptr;
+    if (!delay && !loop)
+        return;
+    const std::string delayText = delay
+        ? Refusal(("the delay of " + std::to_string(GifDelay(every)) + " cs").c_str(), GifDelayRefused)
+        : "";
+    const std::string loopText = loop ? Refusal("the loop", GifLoopRefused) : "";
+    const std::string refused = delay && loop ? "stored neither " + delayText + " nor " + loopText
+                                              : "did not store " + delayText + loopText;
+    std::fprintf(stderr,
+        "korvel-sim: warning: the system's GIF encoder %s; viewers show the pictures at %s\n",
+        refused.c_str(), loop ? (delay ? "their own pace, once" : "this pace, once") : "their own pace");
+}
+
 // Lists the script's lines that do nothing. SIM_EXIT_FINDINGS when it listed
 // any.
 int Lint()
@@ -184,33 +242,55 @@ int Run(int argc, char** argv)
     // The picture would take the script's place: refused before anything is
     // read or written.
     if (!options.png.empty() && SameFile(ScriptFileName, options.png.c_str()))
+        return ScriptAsPicture(options.png);
+    if (!options.gif.empty() && SameFile(ScriptFileName, options.gif.c_str()))
+        return ScriptAsPicture(options.gif);
+    // The later of the two would replace the other.
+    if (!options.png.empty() && !options.gif.empty() && SamePath(options.png.c_str(), options.gif.c_str()))
         return Fail(SIM_EXIT_USAGE,
-            "the picture file " + options.png + " is the script " + ScriptFileName + "; nothing was written");
+            "the picture file " + options.png + " is the animation file " + options.gif +
+                "; nothing was written");
     int findings = SIM_EXIT_OK;
     if (options.lint) {
         findings = Lint();
         if (findings != SIM_EXIT_OK && findings != SIM_EXIT_FINDINGS)
             return findings;
     }
-    if (!options.png.empty()) {
-        const DWORD refused = CheckSurfacePngTarget(options.png.c_str());
+    for (const std::string* picture : {&options.png, &options.gif}) {
+        const DWORD refused = picture->empty() ? 0 : CheckSurfacePngTarget(picture->c_str());
         if (refused != 0)
-            return Fail(
-                SIM_EXIT_IO, "cannot open the picture file " + options.png + ": " + ErrorText(refused));
+            return Fail(SIM_EXIT_IO, "cannot open the picture file " + *picture + ": " + ErrorText(refused));
     }
     if (CreateSurface() != 0)
         return Fail(SIM_EXIT_IO, "the Surface could not be created");
 
     const uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     BuildWorld(seed);
+    const bool animated = !options.gif.empty();
+    if (animated) {
+        const DWORD failed = StartSurfaceGif(GifDelay(options.every));
+        if (failed != 0)
+            return CannotWrite(options.gif, failed);
+    }
     BenchTotals totals;
-    RunFrames(options.frames, options.bench, totals);
+    const DWORD unpictured = RunFrames(options.frames, options.bench, animated ? options.every : 0, totals);
+    if (unpictured != 0) {
+        FinishSurfaceGif(nullptr);
+        return CannotWrite(options.gif, unpictured);
+    }
     if (!options.png.empty()) {
         const DWORD failed = WriteSurfacePng(options.png.c_str());
+        if (failed != 0) {
+            if (animated)
+                FinishSurfaceGif(nullptr);
+            return CannotWrite(options.png, failed);
+        }
+    }
+    if (animated) {
+        const DWORD failed = FinishSurfaceGif(options.gif.c_str());
         if (failed != 0)
-            return Fail(SIM_EXIT_IO,
-                "cannot write the picture file " + options.png + ": " + ErrorText(failed) +
-                    "; it is as it was");
+            return CannotWrite(options.gif, failed);
+        WarnUntimed(options.every);
     }
     if (options.bench)
         PrintBench(options.frames, seed, totals);

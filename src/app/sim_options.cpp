@@ -9,11 +9,16 @@
 #include <cstring>
 
 const char* const SIM_USAGE =
-    "usage: korvel-sim [--script FILE] [--seed N] [--frames N] [--png FILE] [--lint] [--bench]\n"
+    "usage: korvel-sim [--script FILE] [--seed N] [--frames N] [--png FILE] [--gif FILE [--every K]]\n"
+    "                  [--lint] [--bench]\n"
     "  --script FILE  the scene script to run (default: init.txt, if present)\n"
     "  --seed N       seed of the gate's schedule, 0 to 4294967295 (default: the time)\n"
     "  --frames N     frames to run, grain step and gate clock, unpaced (default: 0)\n"
     "  --png FILE     write the world after the last frame as a PNG picture\n"
+    "  --gif FILE     write the run as a looping GIF animation: the world at start and\n"
+    "                 after every K frames\n"
+    "  --every K      frames from one picture of the animation to the next, 1 to 21845\n"
+    "                 (default: 2, 60 ms a picture)\n"
     "  --lint         list the script's lines that do nothing, and why\n"
     "  --bench        print the mean cost of a frame and of the grain step per grain\n"
     "  --help         print this text\n"
@@ -50,15 +55,17 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool takesValue = std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--seed") == 0 ||
-            std::strcmp(arg, "--frames") == 0 || std::strcmp(arg, "--png") == 0;
+            std::strcmp(arg, "--frames") == 0 || std::strcmp(arg, "--png") == 0 ||
+            std::strcmp(arg, "--gif") == 0 || std::strcmp(arg, "--every") == 0;
         if (takesValue && i + 1 >= argc) {
             error = std::string("korvel-sim: ") + arg + " needs a value";
             return SIM_EXIT_USAGE;
         }
         const char* value = takesValue ? argv[i + 1] : nullptr;
-        // An empty --script would fall back to init.txt, an empty --png to no
-        // picture: neither is what was asked.
-        const bool fileName = std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--png") == 0;
+        // An empty --script would fall back to init.txt, an empty --png or
+        // --gif to no picture: neither is what was asked.
+        const bool fileName = std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--png") == 0 ||
+            std::strcmp(arg, "--gif") == 0;
         if (fileName && *value == '\0') {
             error = std::string("korvel-sim: empty file name for ") + arg;
             return SIM_EXIT_USAGE;
@@ -67,6 +74,17 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
             options.script = value;
         } else if (std::strcmp(arg, "--png") == 0) {
             options.png = value;
+        } else if (std::strcmp(arg, "--gif") == 0) {
+            options.gif = value;
+        } else if (std::strcmp(arg, "--every") == 0) {
+            uint64_t every = 0;
+            // No picture at all, or a delay beyond a GIF's 16 bits.
+            if (!ParseDecimal(value, GIF_EVERY_MAX, every) || every == 0) {
+                error = std::string("korvel-sim: bad number for --every: ") + value;
+                return SIM_EXIT_USAGE;
+            }
+            options.everyGiven = true;
+            options.every = static_cast<uint32_t>(every);
         } else if (std::strcmp(arg, "--seed") == 0) {
             uint64_t seed = 0;
             if (!ParseDecimal(value, UINT32_MAX, seed)) {
@@ -93,6 +111,12 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
         }
         if (takesValue)
             ++i;
+    }
+    // A step for no animation would be ignored in silence, which hides a
+    // forgotten or misspelt --gif.
+    if (options.everyGiven && options.gif.empty()) {
+        error = "korvel-sim: --every goes with --gif";
+        return SIM_EXIT_USAGE;
     }
     return SIM_EXIT_OK;
 }

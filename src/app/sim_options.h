@@ -7,12 +7,32 @@
 #include <cstdint>
 #include <string>
 
+#include "app/app.h"
+
+// The animation shows every Kth frame. At Korvel's pace of 30 ms a frame,
+// K = 2 gives about 15 pictures a second, which the eye takes as smooth
+// flow, at half the file that every frame would make.
+inline constexpr uint32_t GIF_EVERY_DEFAULT = 2;
+static_assert(FRAME_PERIOD_MS % 10 == 0, "a GIF delay counts whole hundredths of a second");
+// A GIF delay is a 16-bit count of hundredths of a second.
+inline constexpr uint32_t GIF_EVERY_MAX = 65535 / (FRAME_PERIOD_MS / 10);
+
+// The delay of each picture, in hundredths of a second: the time its K
+// frames take in Korvel, 30 ms being 3 cs exactly (6 cs for K = 2).
+constexpr uint16_t GifDelay(uint32_t every)
+{
+    return static_cast<uint16_t>(every * (FRAME_PERIOD_MS / 10));
+}
+
 struct SimOptions {
     std::string script; // empty: "init.txt" in the current directory, as Korvel reads it
     bool seedGiven = false;
     uint32_t seed = 0;
     uint64_t frames = 0;
     std::string png; // empty: no picture
+    std::string gif; // empty: no animation
+    bool everyGiven = false;
+    uint32_t every = GIF_EVERY_DEFAULT; // frames from one picture of the animation to the next
     bool lint = false;
     bool bench = false;
     bool help = false;

@@ -39,19 +39,38 @@ TEST(SimOptions, Defaults)
     EXPECT_FALSE(p.options.seedGiven);
     EXPECT_EQ(p.options.frames, 0u);
     EXPECT_TRUE(p.options.png.empty());
+    EXPECT_TRUE(p.options.gif.empty());
     EXPECT_FALSE(p.options.lint || p.options.help);
+}
+
+TEST(SimOptions, TheAnimationsStep)
+{
+    // At 30 ms a frame, every second frame: about 15 pictures a second.
+    Parsed p = Parse({"--gif", "a.gif"});
+    ASSERT_EQ(p.result, SIM_EXIT_OK) << p.error;
+    EXPECT_EQ(p.options.gif, "a.gif");
+    EXPECT_EQ(p.options.every, 2u);
+    EXPECT_EQ(GifDelay(p.options.every), 6);
+    p = Parse({"--every", "21845", "--gif", "a.gif"});
+    ASSERT_EQ(p.result, SIM_EXIT_OK) << p.error;
+    EXPECT_EQ(p.options.every, 21845u);
+    // The longest delay a GIF holds, 655.35 s.
+    EXPECT_EQ(GifDelay(p.options.every), 65535);
+    EXPECT_EQ(GifDelay(1), 3);
 }
 
 TEST(SimOptions, EveryOptionTogether)
 {
     const Parsed p = Parse({"--script", "a b.txt", "--seed", "4294967295", "--frames", "1000000", "--png",
-        "out.png", "--lint", "--bench", "--help"});
+        "out.png", "--gif", "out.gif", "--every", "7", "--lint", "--bench", "--help"});
     ASSERT_EQ(p.result, SIM_EXIT_OK) << p.error;
     EXPECT_EQ(p.options.script, "a b.txt");
     EXPECT_TRUE(p.options.seedGiven);
     EXPECT_EQ(p.options.seed, 4294967295u);
     EXPECT_EQ(p.options.frames, 1000000u);
     EXPECT_EQ(p.options.png, "out.png");
+    EXPECT_EQ(p.options.gif, "out.gif");
+    EXPECT_EQ(p.options.every, 7u);
     EXPECT_TRUE(p.options.lint && p.options.bench && p.options.help);
 }
 
@@ -76,6 +95,15 @@ TEST(SimOptions, UsageErrorsAreOneLineAndExitTwo)
         {{"--frames", "12x"}, "korvel-sim: bad number for --frames: 12x"},
         {{"--frames", "+5"}, "korvel-sim: bad number for --frames: +5"},
         {{"--frames", "18446744073709551616"}, "korvel-sim: bad number for --frames: 18446744073709551616"},
+        {{"--gif"}, "korvel-sim: --gif needs a value"},
+        {{"--gif", "", "--frames", "5"}, "korvel-sim: empty file name for --gif"},
+        {{"--gif", "a.gif", "--every"}, "korvel-sim: --every needs a value"},
+        {{"--gif", "a.gif", "--every", "0"}, "korvel-sim: bad number for --every: 0"},
+        // Its delay would overflow a GIF's 16 bits.
+        {{"--gif", "a.gif", "--every", "21846"}, "korvel-sim: bad number for --every: 21846"},
+        {{"--gif", "a.gif", "--every", "-2"}, "korvel-sim: bad number for --every: -2"},
+        {{"--frames", "5", "--every", "3"}, "korvel-sim: --every goes with --gif"},
+        {{"--png", "a.png", "--every", "3"}, "korvel-sim: --every goes with --gif"},
     };
     for (const BadCase& c : cases) {
         const Parsed p = Parse(c.args);
