@@ -1,16 +1,18 @@
 """The real korvel-sim.exe under Wine: its options and exit codes, the lint's
-report of every kind of line that does nothing, the PNG it writes and whether
-runs repeat; that no file is lost (the script given as the picture, a run
-killed or failing on a full disk), that an output that cannot be written is
-an error, and the progress line on a console and nowhere else.
+report of every kind of line that does nothing, the PNG and the GIF
+animation it writes and whether runs repeat; that no file is lost (the
+script given as the picture, a run killed or failing on a full disk, a
+picture that cannot be put in place), that an output that cannot be written
+is an error, and the progress line on a console and nowhere else.
 
     korvel_sim_test.py BUILD EXE
 
 Runs the exe through tools/wine-run in the build tree's Wine environment (the
 ctest `wine` fixture brings it up), each run in a scratch folder of its own.
 The console is a pseudo-terminal, which Wine's console serves. The full disk
-is a small tmpfs, mounted for the test when root may mount one. Needs nothing
-beyond Python's standard library.
+is a small tmpfs, mounted for the test when root may mount one. The GIF is
+read with ImageMagick's identify and convert; the rest needs nothing beyond
+Python's standard library.
 """
 
 import os
@@ -205,6 +207,9 @@ def test_options(sim, folder):
         (["--frames", "-1"], "korvel-sim: bad number for --frames: -1"),
         (["--frames", "10", "--png"], "korvel-sim: --png needs a value"),
         (["--frames", "10", "--png", ""], "korvel-sim: empty file name for --png"),
+        (["--frames", "10", "--gif", ""], "korvel-sim: empty file name for --gif"),
+        (["--gif", "a.gif", "--every", "0"], "korvel-sim: bad number for --every: 0"),
+        (["--frames", "10", "--every", "3"], "korvel-sim: --every goes with --gif"),
     ]
     for args, message in usage_errors:
         code, out, err = sim.run(folder, *args)
@@ -214,6 +219,8 @@ def test_options(sim, folder):
         (["--lint"], "korvel-sim: cannot open the script init.txt\n"),
         (["--frames", "5", "--png", "no-such-folder/out.png"],
          "korvel-sim: cannot open the picture file no-such-folder/out.png: "),
+        (["--frames", "5", "--gif", "no-such-folder/out.gif"],
+         "korvel-sim: cannot open the picture file no-such-folder/out.gif: "),
     ]
     for args, message in io_errors:
         code, out, err = sim.run(folder, *args)
@@ -347,10 +354,19 @@ def test_same_file(sim, folder):
         ([], "init.txt", "init.txt"),
     ]
     for args, png, script in cases:
-        code, out, err = sim.run(folder, *args, "--frames", "5", "--png", png)
-        message = f"korvel-sim: the picture file {png} is the script {script}; nothing was written\n"
-        check((code, out, err) == (2, "", message), f"{args} --png {png}: {code}, {out!r}, {err!r}")
-        check(files(folder) == before, f"{args} --png {png} changed the folder")
+        for option in ("--png", "--gif"):
+            code, out, err = sim.run(folder, *args, "--frames", "5", option, png)
+            message = f"korvel-sim: the picture file {png} is the script {script}; nothing was written\n"
+            check((code, out, err) == (2, "", message), f"{args} {option} {png}: {code}, {out!r}, {err!r}")
+            check(files(folder) == before, f"{args} {option} {png} changed the folder")
+    # The animation and the picture in one file, there or not yet.
+    (folder / "old.png").write_bytes(b"old")
+    before = files(folder)
+    for png, gif in (("new.png", "NEW.png"), ("old.png", "./OLD.PNG"), ("old.png", windows[:-5] + "old.png")):
+        code, out, err = sim.run(folder, "--frames", "5", "--png", png, "--gif", gif)
+        message = f"korvel-sim: the picture file {png} is the animation file {gif}; nothing was written\n"
+        check((code, out, err) == (2, "", message), f"--png {png} --gif {gif}: {code}, {out!r}, {err!r}")
+        check(files(folder) == before, f"--png {png} --gif {gif} changed the folder")
     # Another file of the same bytes is another file.
     (folder / "copy.txt").write_bytes(SCRIPT)
     code, out, err = sim.run(folder, "--script", "s.txt", "--png", "copy.txt")
@@ -371,7 +387,8 @@ def test_picture_replaced_whole(sim, folder):
     old = os.urandom(5000)
     (folder / "old.png").write_bytes(old)
     # Killed mid-run: the progress line shows that the frames are running.
-    run = sim.start_on_console(folder, "--frames", "100000000", "--png", "old.png")
+    run = sim.start_on_console(folder, "--frames", "100000000", "--png", "old.png", "--gif", "old.gif",
+                               "--every", "20000")
     shown = run.read(until=r"frame \d+ of 100000000", timeout=60)
     running = run.process.poll() is None
     kill_session(run.process.pid)
@@ -395,31 +412,39 @@ def test_picture_replaced_whole(sim, folder):
         return
     try:
         for keep in (True, False):
-            for path in disk.iterdir():
-                path.unlink()
-            if keep:
-                (disk / "old.png").write_bytes(old)
-            fill(disk / "fill")
-            before = files(disk)
-            code, out, err = sim.run(disk, "--frames", "3", "--png", "old.png")
-            check(code == 1 and out == "" and err.startswith("korvel-sim: cannot write the picture file old.png: ")
-                  and err.count("\n") == 1, f"full disk, an old picture {keep}: {code}, {out!r}, {err!r}")
-            after = files(disk)
-            check(after == before, f"full disk, an old picture {keep}: the folder held {sorted(before)}, "
-                  f"then {sorted(after)}, the old picture {'intact' if after.get('old.png') == old else 'changed'}")
+            for option, name in (("--png", "old.png"), ("--gif", "old.gif")):
+                for path in disk.iterdir():
+                    path.unlink()
+                if keep:
+                    (disk / name).write_bytes(old)
+                fill(disk / "fill")
+                before = files(disk)
+                code, out, err = sim.run(disk, "--frames", "3", option, name)
+                check(code == 1 and out == "" and err.startswith(f"korvel-sim: cannot write the picture file {name}: ")
+                      and err.count("\n") == 1, f"full disk, {option}, an old picture {keep}: {code}, {out!r}, {err!r}")
+                after = files(disk)
+                check(after == before, f"full disk, {option}, an old picture {keep}: the folder held {sorted(before)}, "
+                      f"then {sorted(after)}, the old picture {'intact' if after.get(name) == old else 'changed'}")
     finally:
         if subprocess.run(["umount", str(disk)]).returncode != 0:
             subprocess.run(["umount", "-l", str(disk)])
 
 
-def test_progress(sim, folder):
-    # A long run is some 8 seconds of frames on this machine, as --bench
-    # measures them.
+def frames_lasting(sim, folder, seconds):
+    """How many frames run for about that long on this machine, as --bench
+    measures them; None when it does not tell."""
     code, out, err = sim.run(folder, "--seed", "1", "--frames", "2000", "--bench")
     mean = re.search(r"^frame: ([0-9.]+) us mean$", out, re.M)
     if not check(code == 0 and mean, f"--bench to size the long run: {code}, {out!r}, {err!r}"):
+        return None
+    return min(max(int(seconds * 1e6 / float(mean.group(1))), 20000), 2000000)
+
+
+def test_progress(sim, folder):
+    # A long run is some 8 seconds of frames.
+    frames = frames_lasting(sim, folder, 8)
+    if frames is None:
         return
-    frames = min(max(int(8e6 / float(mean.group(1))), 20000), 2000000)
     progress = rf"frame (\d+) of {frames} \((\d+)\.\d %\), (\d+) frames/s, 0:\d\d:\d\d left *"
     # All three at once, to keep the test short: the long run on a console and
     # with its standard error a pipe, and a short run on a console.
@@ -461,11 +486,115 @@ def test_determinism(sim, folder):
     check(gate == bytes([WALL, WALL] + [EMPTY] * 7 + [WALL] * 4), f"seed 1's first opening: {list(gate)}")
 
 
+def identify(path):
+    """Each picture of a GIF as ImageMagick reads it, (width, height, delay
+    in hundredths of a second, disposal), and its loop count: 0 for ever,
+    None when it has none."""
+    done = subprocess.run(["identify", "-format", "%w %h %T %D\n", str(path)], capture_output=True, timeout=60)
+    pictures = [(int(w), int(h), int(delay), dispose) for w, h, delay, dispose in
+                (line.split() for line in done.stdout.decode().splitlines())]
+    verbose = subprocess.run(["identify", "-verbose", f"{path}[0]"], capture_output=True, timeout=60)
+    loop = re.search(r"^ *Iterations: (\d+)$", verbose.stdout.decode(), re.M)
+    return pictures, int(loop.group(1)) if loop else None
+
+
+def rgb(picture):
+    """The RGB bytes of a picture as ImageMagick decodes it; FILE.gif[N] is
+    the animation's Nth."""
+    return subprocess.run(["convert", str(picture), "rgb:-"], capture_output=True, timeout=60).stdout
+
+
+UNTIMED = (r"korvel-sim: warning: the system's GIF encoder (stored neither|did not store) "
+           r"(the delay of (\d+) cs \([^)]+: 0x[0-9A-F]{8}\))?( nor )?(the loop \([^)]+: 0x[0-9A-F]{8}\))?; "
+           r"viewers show the pictures at [a-z ,]+\n")
+
+
+def check_timing(name, err, pictures, loop, delay):
+    """Every picture shown for delay cs, left in place, and the animation
+    looping for ever; or, where the system's encoder stores no metadata
+    (Wine's), the warning that tells what it did not store, and then
+    nothing of it in the file."""
+    warning = re.fullmatch(UNTIMED, err)
+    if not check(err == "" or warning, f"{name}: {err!r}"):
+        return
+    untimed = warning is not None and warning.group(2) is not None
+    unlooped = warning is not None and warning.group(5) is not None
+    if untimed:
+        check(warning.group(3) == str(delay), f"{name}: the warning tells a delay of {warning.group(3)} cs")
+    timing = {(d, dispose) for _, _, d, dispose in pictures}
+    check(timing == ({(0, "Undefined")} if untimed else {(delay, "None")}), f"{name}: delays and disposal {timing}")
+    check(loop == (None if unlooped else 0), f"{name}: loop count {loop}")
+
+
+def test_animation(sim, folder):
+    folder = pathlib.Path(folder)
+    # Seed 3 opens the gate in frame 11: grains fall through the pictures.
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "40", "--every", "4", "--gif", "anim.gif",
+                             "--png", "last.png")
+    if not check(code == 0 and out == "", f"--gif with --png: {code}, {out!r}, {err!r}"):
+        return
+    pictures, loop = identify(folder / "anim.gif")
+    # The world at start and after every 4 frames, each shown for the 12 cs
+    # that 4 frames take at 30 ms.
+    check(len(pictures) == 11 and {(w, h) for w, h, _, _ in pictures} == {(WIDTH, HEIGHT)},
+          f"--every 4 of 40 frames: {len(pictures)} pictures of {sorted({(w, h) for w, h, _, _ in pictures})}")
+    check_timing("--every 4", err, pictures, loop, 12)
+    # Picture N is the world after 4 N frames, cell for cell in the PNG's colours.
+    for picture, frames in ((0, 0), (5, 20), (10, 40)):
+        png = folder / f"after-{frames}.png"
+        if frames != 40:
+            code, _, err = sim.run(folder, "--seed", "3", "--frames", str(frames), "--png", png.name)
+            check(code == 0, f"--png after {frames} frames: {code}, {err!r}")
+        else:
+            png = folder / "last.png"
+        shown = rgb(f"{folder / 'anim.gif'}[{picture}]")
+        check(len(shown) == WIDTH * HEIGHT * 3 and shown == rgb(png),
+              f"picture {picture} of the animation is not the PNG after {frames} frames")
+    check(rgb(folder / "after-0.png") != rgb(folder / "after-20.png"), "the world did not change in 20 frames")
+    # By default every second frame, the last one left out where the frames
+    # do not end on one: frames 0, 2 and 4 of 5, shown for 6 cs each.
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "5", "--gif", "default.gif")
+    pictures, loop = identify(folder / "default.gif")
+    check(code == 0 and len(pictures) == 3, f"--gif of 5 frames: {code}, {len(pictures)} pictures, {err!r}")
+    check_timing("the default step", err, pictures, loop, 6)
+    check(sorted(files(folder)) == ["after-0.png", "after-20.png", "anim.gif", "default.gif", "last.png"],
+          f"the runs left {sorted(files(folder))}")
+
+
+def test_unplaceable_animation(sim, folder):
+    # A folder of the animation's name: refused before the frames, and when
+    # it comes in their place during the run, the animation cannot be put in
+    # place. Either way exit code 1, one line and no temporary file left.
+    folder = pathlib.Path(folder)
+    (folder / "anim.gif").mkdir()
+    code, out, err = sim.run(folder, "--frames", "3", "--gif", "anim.gif")
+    check(code == 1 and out == "" and err.startswith("korvel-sim: cannot open the picture file anim.gif: ")
+          and err.count("\n") == 1, f"--gif naming a folder: {code}, {out!r}, {err!r}")
+    (folder / "anim.gif").rmdir()
+    frames = frames_lasting(sim, folder, 5)
+    if frames is None:
+        return
+    run = sim.start_on_console(folder, "--seed", "1", "--frames", str(frames), "--gif", "anim.gif",
+                               "--every", "21845")
+    shown = run.read(until=r"frame \d+ of", timeout=60)
+    if check(run.process.poll() is None and "frame" in shown, f"the long run was not running: {shown!r}"):
+        (folder / "anim.gif").mkdir()
+    code, out, shown = run.finish()
+    # The console breaks the line where it is full.
+    shown = shown.replace("\r\r\n", "")
+    check(code == 1 and "korvel-sim: cannot write the picture file anim.gif: " in shown
+          and shown.endswith("; it is as it was"),
+          f"--gif whose name became a folder's during the run: {code}, {out!r}, {shown[-300:]!r}")
+    check(list(folder.iterdir()) == [folder / "anim.gif"] and not any((folder / "anim.gif").iterdir()),
+          f"the failed runs left {sorted(path.name for path in folder.rglob('*'))}")
+
+
 def main():
     build, exe = pathlib.Path(sys.argv[1]), sys.argv[2]
     sim = Sim(build, exe)
     for test in (test_options, test_output_failures, test_lint, test_picture, test_same_file,
-                 test_picture_replaced_whole, test_progress, test_determinism):
+                 test_picture_replaced_whole, test_progress, test_determinism, test_animation,
+                 test_unplaceable_animation):
         with tempfile.TemporaryDirectory() as folder:
             before, start = len(failures), time.monotonic()
             test(sim, folder)
