@@ -8,17 +8,15 @@
 // the Surface: one that cannot reach it is left out, one that covers it is
 // the whole Surface. Then GDI gets only what it was shown to draw right and
 // fast: the figure itself, a box with its far edges moved in, or a line cut
-// along itself to the part that can reach the Surface. What remains is
-// worked out here as the cells GDI gives the same figure where it can draw
-// it, and painted as rectangles of cells: exactly for one-cell lines, and as
-// Wine draws them for wide strokes along the axes, round ends and joins,
-// ellipses two cells thin and the inside and one-cell outline of large ones;
-// the ideal shape within a cell of GDI's for slanted wide strokes and wide
-// ellipse outlines.
+// along itself to the part that can reach the Surface. What remains is drawn
+// as the cells GDI gives the same figure where it can draw it (cell_raster.h),
+// painted as rectangles of cells.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "draw/cell_raster.h"
 
 // Style bits of DrawBox and DrawEllipse; other bits are ignored.
 inline constexpr int32_t DRAW_OUTLINE = 1;
@@ -33,11 +31,6 @@ inline constexpr int32_t GDI_STROKE_LIMIT = 1 << 16;
 // Ellipses up to this width and height and this pen width go to GDI.
 inline constexpr int32_t GDI_ELLIPSE_SIZE_LIMIT = 1 << 15;
 inline constexpr int32_t GDI_ELLIPSE_PEN_LIMIT = 1 << 8;
-
-// The cells left..right - 1 of the rows top..bottom - 1.
-struct CellRect {
-    int32_t left, top, right, bottom;
-};
 
 enum class PlanKind {
     Skip, // nothing of the figure can land in the Surface
