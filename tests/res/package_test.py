@@ -34,7 +34,7 @@ MACHINES = {"win32": 0x014C, "win64": 0x8664}
 # do without.
 README_TOPICS = ["korvel.exe", "Alt+Space", "落書きOn", "ペンの太さ", "消しゴムの大きさ", "korvel.ini", "init.txt",
                  "PENWIDTH", "LINE", "FILLBOX", "FILLELLIPSE", "--script", "--seed", "--frames", "--png",
-                 "--lint", "--bench", "--help", "korvel.scr", "Install", "System32"]
+                 "--gif", "--every", "--lint", "--bench", "--help", "korvel.scr", "Install", "System32"]
 
 failures = []
 
