@@ -217,6 +217,15 @@ TEST_F(DoodleSave, ARefusedWriteLeavesTheOldScriptAsItWasAndKeepsTheDoodle)
     SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Bytes(script), old);
 
+    // Another program holds it open and lets it be read and written, not
+    // replaced: the new script is written, then cannot take its place.
+    HANDLE held = CreateFileW(script.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_NE(SaveDoodleTo(script.c_str()), 0u) << "held open";
+    CloseHandle(held);
+    EXPECT_EQ(Bytes(script), old);
+
     DeleteFileW(script.c_str());
     ASSERT_TRUE(CreateDirectoryW(script.c_str(), nullptr));
     EXPECT_NE(SaveDoodleTo(script.c_str()), 0u) << "a folder of that name";
