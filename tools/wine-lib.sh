@@ -9,6 +9,10 @@ korvel_wine_vars() {
   export WINEDEBUG=${KORVEL_WINEDEBUG:--all}
   # No Mono or Gecko: wineboot would otherwise offer to download them.
   export WINEDLLOVERRIDES="mscoree=;mshtml="
+  # Wine names Unix files in the locale's charset, and some tests make files
+  # whose names are not ASCII: a fresh Debian sets no locale, and in plain C
+  # Wine could not make them.
+  [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
   if [ -s "$KORVEL_WINE_DIR/display" ]; then
     DISPLAY=$(cat "$KORVEL_WINE_DIR/display")
     export DISPLAY
