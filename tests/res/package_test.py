@@ -25,8 +25,7 @@ import tempfile
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 FILES = {"korvel.exe", "korvel-sim.exe", "korvel.scr", "README.txt", "init-example.txt"}
 MACHINES = {"win32": 0x014C, "win64": 0x8664}

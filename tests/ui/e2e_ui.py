@@ -19,15 +19,13 @@ display, since it owns the keyboard focus and the pointer while it runs.
   4. A second start opens the window where it was closed.
 """
 import os
-import pathlib
 import re
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 STROKE_Y = 300
 STROKE_X = range(40, 280)

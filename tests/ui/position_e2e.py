@@ -24,8 +24,7 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 # Where the window is moved: its outer top-left corner, on the one monitor.
 TARGET = (236, 172)

@@ -18,14 +18,12 @@ display, since it owns the keyboard focus while it runs.
      control's right and bottom edges (a word wider than the control is cut).
 """
 import collections
-import pathlib
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 # Ink: a pixel this far (sum of the channel differences) from its background.
 INK_DISTANCE = 150

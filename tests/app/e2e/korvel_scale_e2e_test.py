@@ -27,9 +27,7 @@ import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parents[1] / "ui"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "ui"))
 import korvel_driver as kd  # noqa: E402
 import surface_probe as sp  # noqa: E402
 import e2e_ui  # noqa: E402

@@ -39,7 +39,6 @@ import tempfile
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "sim"))
 import korvel_driver as kd  # noqa: E402
 from korvel_sim_test import decode_png  # noqa: E402

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import time
 
-TOOLS = pathlib.Path(__file__).resolve().parents[3] / "tools"
+TOOLS = pathlib.Path(__file__).resolve().parents[2] / "tools"
 
 CLIENT_WIDTH = 336
 CLIENT_HEIGHT = 402
