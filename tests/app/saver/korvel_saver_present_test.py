@@ -26,7 +26,7 @@ import time
 
 import korvel_driver as kd
 import surface_probe as sp
-from korvel_saver_test import Parent
+from saver_parent import Parent
 
 CHECKS = 10
 failures = []
