@@ -1,7 +1,7 @@
 // The window reopens where it was closed: its restored position is kept in a
 // profile file through the platform's own profile calls, in the Windows
 // folder where the system lets us write there, else in the user's own folder.
-#include "ui/placement.h"
+#include "ui/placement_win.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include <shlobj.h>
 #include <string>
 
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "res/resource_ids.h"
-#include "ui/monitors.h"
+#include "ui/monitors_win.h"
 
 const char* ProfileFileName = "korvel.ini";
 const wchar_t* LocalProfileFolder = nullptr;

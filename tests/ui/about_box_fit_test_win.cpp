@@ -6,7 +6,7 @@
 #include <string>
 #include <windows.h>
 
-#include "ui/placement.h"
+#include "ui/placement_win.h"
 
 namespace {
 
