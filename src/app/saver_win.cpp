@@ -24,7 +24,7 @@
 #include "host/window_win.h"
 #include "res/resource_ids.h"
 #include "sim/world.h"
-#include "ui/placement_win.h"
+#include "ui/about_box_win.h"
 #include "wing/wing_win.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "host/host_state_win.h"
-#include "res/resource_ids.h"
 #include "ui/monitors_win.h"
 
 const char* ProfileFileName = "korvel.ini";
@@ -187,14 +186,5 @@ LRESULT OnClose(HWND, UINT, WPARAM, LPARAM)
         DropLocalCopy();
     DestroyWindow(MainWindow);
     // Handled: the default close would destroy the window a second time.
-    return 0;
-}
-
-INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    // Only OK (its click or Enter) and closing end the box; Escape's cancel
-    // command leaves it open.
-    if (message == WM_CLOSE || (message == WM_COMMAND && wParam == ID_ABOUT_OK))
-        EndDialog(dialog, 0);
     return 0;
 }

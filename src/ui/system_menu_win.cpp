@@ -6,6 +6,7 @@
 #include "host/host_state_win.h"
 #include "host/window_win.h"
 #include "res/resource_ids.h"
+#include "ui/about_box_win.h"
 #include "ui/doodle_win.h"
 #include "ui/placement_win.h"
 

@@ -10,8 +10,8 @@
 
 #include "host/host_state_win.h"
 #include "res/korvel_version.h"
+#include "ui/about_box_win.h"
 #include "ui/about_box_window_win.h"
-#include "ui/placement_win.h"
 
 namespace {
 
