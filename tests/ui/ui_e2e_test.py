@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""e2e_ui.py BUILD KORVEL_EXE: the real korvel.exe in a real window under
+"""ui_e2e_test.py BUILD KORVEL_EXE: the real korvel.exe in a real window under
 Xvfb, driven with real keyboard and mouse events and judged by captures of
 what the window shows, all through the shared driver.
 
@@ -41,12 +41,12 @@ OUTSIDE_CUT = range(RESERVOIR_WALL_X + 1, 327), range(CUT_Y.start, 396)
 
 
 def fail(message):
-    print("e2e_ui: FAIL:", message, flush=True)
+    print("ui_e2e: FAIL:", message, flush=True)
     sys.exit(1)
 
 
 def note(message):
-    print("e2e_ui:", message, flush=True)
+    print("ui_e2e:", message, flush=True)
 
 
 def poll(condition, seconds):
@@ -201,7 +201,7 @@ def second_run(build, exe, directory, profile, where, saved):
 
 def main():
     if len(sys.argv) != 3:
-        sys.exit("usage: e2e_ui.py BUILD KORVEL_EXE")
+        sys.exit("usage: ui_e2e_test.py BUILD KORVEL_EXE")
     build, exe = sys.argv[1], sys.argv[2]
     # The bare name korvel.ini lives in the prefix's Windows directory. This
     # is the build tree's own prefix; its file is put back afterwards.
