@@ -7,13 +7,10 @@ checks that a capture shows the scene as the start-up figure waits for it,
 closes the window with Alt+F4 and expects exit code 0.
 """
 
-import pathlib
 import sys
 import time
 
-ROOT = pathlib.Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "tests" / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 
 def main():

@@ -44,12 +44,12 @@ import re
 import select
 import statistics
 import subprocess
-import sys
 import time
 
+import support_path  # noqa: F401 (before the driver, whose folder it puts on the path)
+import korvel_driver as kd
+
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "tests" / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 WINE_ENV = str(ROOT / "tools" / "wine-env")

@@ -20,14 +20,12 @@ import pathlib
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-TESTS = pathlib.Path(__file__).resolve().parents[1] / "tests" / "app" / "e2e"
-sys.path.insert(0, str(TESTS))
-import korvel_driver as kd  # noqa: E402
-import surface_probe as sp  # noqa: E402
+import support_path  # noqa: F401 (before the driver, whose folder it puts on the path)
+import korvel_driver as kd
+import surface_probe as sp
 
 
 def one_start(build, exe, folder, remote_exe):

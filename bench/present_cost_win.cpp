@@ -15,11 +15,11 @@
 
 #include "app/app.h"
 #include "host/frame.h"
-#include "host/host_state.h"
-#include "host/startup.h"
+#include "host/host_state_win.h"
+#include "host/startup_win.h"
 #include "sim/world.h"
 #include "wing/picture_changes.h"
-#include "wing/wing.h"
+#include "wing/wing_win.h"
 
 namespace {
 

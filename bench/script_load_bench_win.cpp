@@ -10,8 +10,8 @@
 #include <windows.h>
 
 #include "app/scene_script.h"
-#include "draw/palette.h"
-#include "draw/primitives.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
 #include "support/test_host_win.h"
 
 namespace {

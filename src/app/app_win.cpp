@@ -8,14 +8,14 @@
 #include "app/gate.h"
 #include "app/reservoir.h"
 #include "app/scene_script.h"
-#include "draw/palette.h"
-#include "draw/primitives.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
 #include "host/frame.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/grain_step.h"
 #include "sim/world.h"
-#include "ui/placement.h"
-#include "ui/system_menu.h"
+#include "ui/placement_win.h"
+#include "ui/system_menu_win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/saver.h"
 #include "app/saver_win.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {

@@ -14,7 +14,7 @@
 #include "app/script_lint.h"
 #include "app/sim_options.h"
 #include "app/surface_png_win.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "app/scene_script.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
-#include "host/host_state.h"
-#include "host/startup.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/startup_win.h"
+#include "host/window_win.h"
 #include "res/resource_ids.h"
 #include "sim/world.h"
-#include "ui/placement.h"
-#include "wing/wing.h"
+#include "ui/about_box_win.h"
+#include "wing/wing_win.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "app/scene_script.h"
-#include "draw/palette.h"
-#include "draw/primitives.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
 #include "host/clock.h"
 #include "host/frame.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "host/pacing.h"
 
 const char* ScriptFileName = "init.txt";

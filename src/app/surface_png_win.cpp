@@ -10,8 +10,8 @@
 #include <string>
 #include <wincodec.h>
 
-#include "draw/palette.h"
-#include "host/host_state.h"
+#include "draw/palette_win.h"
+#include "host/host_state_win.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The palette builder and the colour references that name palette indices.
-#include "draw/palette.h"
+#include "draw/palette_win.h"
 
 #include <cstdlib>
 
-#include "host/host_state.h"
-#include "wing/wing.h"
+#include "host/host_state_win.h"
+#include "wing/wing_win.h"
 
 int PaletteEntryCount = 0;
 LOGPALETTE* PaletteBuilder = nullptr;

@@ -4,14 +4,14 @@
 // hold the null pen and the null brush again. What is drawn is the figure's
 // drawing plan: the figure itself, a part of it, or its cells; under Wine a
 // wide ellipse outline is drawn as the strokes of its steps instead.
-#include "draw/primitives.h"
+#include "draw/primitives_win.h"
 
 #include <cstring>
 #include <vector>
 
 #include "draw/draw_bounds.h"
 #include "draw/ellipse_strokes.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 
 namespace {
 

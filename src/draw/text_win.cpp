@@ -1,14 +1,14 @@
 // Text, clearing and the clipboard copy of the Surface. The text font is the
 // one GDI object that outlives a call: it stays selected in both DCs until the
 // next SetTextHeight or Shutdown replaces it.
-#include "draw/text.h"
+#include "draw/text_win.h"
 
 #include <cstring>
 #include <vector>
 
-#include "draw/palette.h"
-#include "draw/primitives.h"
-#include "host/host_state.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
+#include "host/host_state_win.h"
 
 HFONT TextFont = nullptr;
 

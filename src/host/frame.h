@@ -17,6 +17,7 @@ void PumpMessages();
 // now, ms < 0 counts -ms from the end of the previous wait. Sleeps between
 // messages. Then realizes a noted palette change and stamps both ticks.
 void WaitSince(int32_t ms);
+// Offered to applications with long work between frames: Korvel pumps every frame.
 // PumpMessages, but only when interval ms have passed since the last stamp,
 // or when nothing was ever pumped.
 void PumpMessagesEvery(uint32_t interval);

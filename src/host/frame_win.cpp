@@ -8,11 +8,11 @@
 
 #include "host/clock.h"
 #include "host/display_scale_win.h"
-#include "host/host_state.h"
-#include "host/input_wait.h"
+#include "host/host_state_win.h"
+#include "host/input_wait_win.h"
 #include "host/pacing.h"
-#include "host/startup.h"
-#include "wing/wing.h"
+#include "host/startup_win.h"
+#include "wing/wing_win.h"
 
 uint32_t LastPumpTick = 0;
 uint32_t LastWaitTick = 0;

@@ -1,9 +1,9 @@
 // The host's globals, and the creation of the Surface that start-up and the
 // tests share.
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 
 #include "sim/world.h"
-#include "wing/wing.h"
+#include "wing/wing_win.h"
 
 HINSTANCE AppInstance = nullptr;
 HWND MainWindow = nullptr;

@@ -1,5 +1,5 @@
 // The wait for input through MsgWaitForMultipleObjectsEx, with no handles.
-#include "host/input_wait.h"
+#include "host/input_wait_win.h"
 
 DWORD WaitForInput(DWORD ms)
 {

@@ -5,8 +5,8 @@
 #include <mmsystem.h>
 
 #include "app/app.h"
-#include "host/host_state.h"
-#include "host/startup.h"
+#include "host/host_state_win.h"
+#include "host/startup_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int)
 {

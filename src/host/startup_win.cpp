@@ -1,14 +1,14 @@
 // The window of the program, and the process end that every pump reaches when
 // it takes the quit message out of the queue.
-#include "host/startup.h"
+#include "host/startup_win.h"
 
 #include <cstdlib>
 
-#include "draw/text.h"
+#include "draw/text_win.h"
 #include "host/display_scale.h"
 #include "host/display_scale_win.h"
-#include "host/host_state.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/window_win.h"
 #include "res/resource_ids.h"
 #include "sim/world.h"
 

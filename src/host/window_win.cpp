@@ -1,18 +1,18 @@
 // The window procedure: the application's handler for a message runs first,
 // then the built-in handling of paint, palette, size, destroy and the input
 // queues.
-#include "host/window.h"
+#include "host/window_win.h"
 
 #include <array>
 #include <new>
 
-#include "draw/palette.h"
+#include "draw/palette_win.h"
 #include "host/display_scale.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
-#include "wing/wing.h"
+#include "wing/wing_win.h"
 
 HandlerNode* HandlerChain = nullptr;
 InputRing<uint8_t> KeyQueue = {};

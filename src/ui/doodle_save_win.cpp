@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/scene_script.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "ui/doodle_record.h"
 
 namespace {

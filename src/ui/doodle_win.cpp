@@ -1,13 +1,13 @@
 // Mouse drawing. Each move of a drag draws one segment of the stroke straight
 // into the Surface, between two grain steps, so the grains meet the new wall
 // (or the emptied cells) at the very next step.
-#include "ui/doodle.h"
+#include "ui/doodle_win.h"
 
 #include "app/app.h"
-#include "draw/palette.h"
-#include "draw/primitives.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
 #include "host/display_scale_win.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "ui/doodle_record.h"
 

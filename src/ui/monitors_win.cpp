@@ -1,6 +1,6 @@
 // The monitors through the platform's own lookup, which also knows where the
 // taskbars are.
-#include "ui/monitors.h"
+#include "ui/monitors_win.h"
 
 bool FindMonitor(const RECT& area, bool nearest, MonitorArea& found)
 {

@@ -1,7 +1,7 @@
 // The window reopens where it was closed: its restored position is kept in a
 // profile file through the platform's own profile calls, in the Windows
 // folder where the system lets us write there, else in the user's own folder.
-#include "ui/placement.h"
+#include "ui/placement_win.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,9 +9,8 @@
 #include <shlobj.h>
 #include <string>
 
-#include "host/host_state.h"
-#include "res/resource_ids.h"
-#include "ui/monitors.h"
+#include "host/host_state_win.h"
+#include "ui/monitors_win.h"
 
 const char* ProfileFileName = "korvel.ini";
 const wchar_t* LocalProfileFolder = nullptr;
@@ -187,14 +186,5 @@ LRESULT OnClose(HWND, UINT, WPARAM, LPARAM)
         DropLocalCopy();
     DestroyWindow(MainWindow);
     // Handled: the default close would destroy the window a second time.
-    return 0;
-}
-
-INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    // Only OK (its click or Enter) and closing end the box; Escape's cancel
-    // command leaves it open.
-    if (message == WM_CLOSE || (message == WM_COMMAND && wParam == ID_ABOUT_OK))
-        EndDialog(dialog, 0);
     return 0;
 }

@@ -1,14 +1,15 @@
 // The program's items in the window's system menu and the commands they send.
 // The texts are Japanese; they are kept as UTF-16 and given to the wide menu
 // calls, so they read right whatever the system's code page.
-#include "ui/system_menu.h"
+#include "ui/system_menu_win.h"
 
-#include "host/host_state.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/window_win.h"
 #include "res/resource_ids.h"
-#include "ui/doodle.h"
+#include "ui/about_box_win.h"
 #include "ui/doodle_save_win.h"
-#include "ui/placement.h"
+#include "ui/doodle_win.h"
+#include "ui/placement_win.h"
 
 HMENU SystemMenu = nullptr;
 

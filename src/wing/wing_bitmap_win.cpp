@@ -1,7 +1,7 @@
 // The one WinG call that allocates: the Surface bitmap. It lives alone in its
 // own unit so that test programs can link one that fails in its place, as
 // CreateDIBSection fails when memory or the GDI's handles run out.
-#include "wing/wing.h"
+#include "wing/wing_win.h"
 
 HBITMAP WinGCreateBitmap(HDC dc, const BITMAPINFO* header, void** bits)
 {

@@ -1,7 +1,7 @@
 // WinG's calls over DIB sections, and the record and the 32-bit picture of
 // what was last copied to the window; the bitmap's creation is in a unit of
 // its own.
-#include "wing/wing.h"
+#include "wing/wing_win.h"
 
 #include <algorithm>
 #include <array>

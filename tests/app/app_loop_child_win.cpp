@@ -20,11 +20,11 @@
 #include "app/gate.h"
 #include "host/clock.h"
 #include "host/frame.h"
-#include "host/host_state.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/window_win.h"
 #include "support/korvel_window_win.h"
 #include "support/test_clock.h"
-#include "ui/placement.h"
+#include "ui/placement_win.h"
 
 namespace {
 

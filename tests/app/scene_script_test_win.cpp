@@ -11,9 +11,9 @@
 
 #include "app/scene_script.h"
 #include "app/scene_script_variants.h"
-#include "draw/palette.h"
-#include "draw/primitives.h"
-#include "host/host_state.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/child_process_win.h"
 #include "support/test_host_win.h"

@@ -14,9 +14,9 @@
 
 #include "app/app.h"
 #include "app/reservoir.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "support/soak.h"
-#include "ui/doodle.h"
+#include "ui/doodle_win.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
-#include "draw/palette.h"
-#include "draw/primitives.h"
-#include "draw/text.h"
-#include "host/host_state.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
+#include "draw/text_win.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <gtest/gtest.h>
 
-#include "draw/palette.h"
-#include "host/host_state.h"
+#include "draw/palette_win.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
 

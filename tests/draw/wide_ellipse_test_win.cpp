@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "draw/palette.h"
-#include "draw/primitives.h"
+#include "draw/palette_win.h"
+#include "draw/primitives_win.h"
 #include "draw/window_view_win.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
-#include "wing/wing.h"
+#include "wing/wing_win.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 
 inline void ShowTestWindow()

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <windows.h>
 
-#include "draw/text.h"
+#include "draw/text_win.h"
 #include "host/frame.h"
-#include "host/host_state.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/window_win.h"
 #include "support/korvel_window_win.h"
 
 namespace {

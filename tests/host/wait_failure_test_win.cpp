@@ -8,9 +8,9 @@
 
 #include "host/clock.h"
 #include "host/frame.h"
-#include "host/host_state.h"
-#include "host/input_wait.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/input_wait_win.h"
+#include "host/window_win.h"
 #include "support/korvel_window_win.h"
 
 namespace {

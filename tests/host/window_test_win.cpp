@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "draw/palette.h"
+#include "draw/palette_win.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
-#include "host/host_state.h"
-#include "host/startup.h"
-#include "host/window.h"
+#include "host/host_state_win.h"
+#include "host/startup_win.h"
+#include "host/window_win.h"
 #include "sim/world.h"
 #include "support/korvel_window_win.h"
 

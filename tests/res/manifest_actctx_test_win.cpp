@@ -1,6 +1,6 @@
 // The built programs' manifests as the loader reads them: an activation
 // context made from each program's own resource (type 24, id 1), then what
-// that context says. check_manifest.py reads the same text as XML; this one
+// that context says. manifest_test.py reads the same text as XML; this one
 // proves that the system's parser takes it and finds the settings in it.
 #include <windows.h>
 

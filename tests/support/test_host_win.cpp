@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "draw/palette.h"
-#include "host/host_state.h"
+#include "draw/palette_win.h"
+#include "host/host_state_win.h"
 
 static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "ui/placement.h"
+#include "ui/about_box_win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <windows.h>
 
-#include "ui/placement.h"
+#include "ui/about_box_win.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "res/korvel_version.h"
+#include "ui/about_box_win.h"
 #include "ui/about_box_window_win.h"
-#include "ui/placement.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/scene_script.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
-#include "ui/doodle.h"
 #include "ui/doodle_record.h"
 #include "ui/doodle_save_win.h"
-#include "ui/system_menu.h"
+#include "ui/doodle_win.h"
+#include "ui/system_menu_win.h"
 #include "ui/ui_host_win.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/display_scale_win.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
-#include "ui/doodle.h"
-#include "ui/system_menu.h"
+#include "ui/doodle_win.h"
+#include "ui/system_menu_win.h"
 #include "ui/ui_host_win.h"
 
 namespace {

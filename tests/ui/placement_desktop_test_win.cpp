@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
-#include "ui/monitors.h"
-#include "ui/placement.h"
+#include "host/host_state_win.h"
+#include "ui/monitors_win.h"
+#include "ui/placement_win.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/host_state.h"
-#include "ui/placement.h"
+#include "host/host_state_win.h"
+#include "ui/placement_win.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "ui/about_box_window_win.h"
-#include "ui/doodle.h"
-#include "ui/placement.h"
-#include "ui/system_menu.h"
+#include "ui/doodle_win.h"
+#include "ui/placement_win.h"
+#include "ui/system_menu_win.h"
 #include "ui/ui_host_win.h"
 
 namespace {

@@ -12,8 +12,7 @@ import pathlib
 import sys
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 GATE_ROW = 59
 

@@ -24,11 +24,7 @@ import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parents[1] / "ui"))
-import korvel_driver as kd  # noqa: E402
-import e2e_ui  # noqa: E402
+import korvel_driver as kd
 
 # The wide ellipses that once took 47 s to load, as many times over as it
 # takes for a load of some seconds.
@@ -110,7 +106,7 @@ def main():
             check(ended - began < load / 2,
                   f"the program ended {ended - began:.1f} s into a load of {load:.1f} s: not at once")
             check(moved < load / 4, f"the move took {moved:.1f} s of a load of {load:.1f} s")
-            saved = e2e_ui.read_profile(profile) if profile.is_file() else None
+            saved = kd.read_profile(profile) if profile.is_file() else None
             check(saved == MOVE_TO, f"korvel.ini holds {saved}, not {MOVE_TO}")
         finally:
             if remote is not None:

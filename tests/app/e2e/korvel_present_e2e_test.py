@@ -27,12 +27,8 @@ import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parents[1] / "ui"))
-import korvel_driver as kd  # noqa: E402
-import surface_probe as sp  # noqa: E402
-import e2e_ui  # noqa: E402
+import korvel_driver as kd
+import surface_probe as sp
 
 FRAME_S = 0.030
 GATE_ROW = 59
@@ -183,7 +179,7 @@ def test_running_scene(run):
 
 def test_strokes(run):
     korvel = run.korvel
-    e2e_ui.menu(korvel, *e2e_ui.DOODLE_KEYS)
+    korvel.menu(*kd.DOODLE_KEYS)
     run.shows_surface("after the system menu closed")
     y = 150
     korvel.move_mouse(30, y)

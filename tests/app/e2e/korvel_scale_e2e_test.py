@@ -27,12 +27,8 @@ import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parents[1] / "ui"))
-import korvel_driver as kd  # noqa: E402
-import surface_probe as sp  # noqa: E402
-import e2e_ui  # noqa: E402
+import korvel_driver as kd
+import surface_probe as sp
 
 FACTOR = 2
 DPI = 96 * FACTOR
@@ -92,7 +88,7 @@ def test_scaled(build, exe, folder, outdir):
 
         with process.frozen():
             before = process.surface()
-        e2e_ui.menu(korvel, *e2e_ui.DOODLE_KEYS)
+        korvel.menu(*kd.DOODLE_KEYS)
         drag(korvel, STROKE)
         time.sleep(0.2)
         with process.frozen():

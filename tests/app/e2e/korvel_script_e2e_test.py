@@ -13,8 +13,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 SCRIPT = (
     b"; extra walls for the lower half\r\n"

@@ -24,12 +24,9 @@ import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent / "e2e"))
-import korvel_driver as kd  # noqa: E402
-import surface_probe as sp  # noqa: E402
-from korvel_saver_test import Parent  # noqa: E402
+import korvel_driver as kd
+import surface_probe as sp
+from saver_parent import Parent
 
 CHECKS = 10
 failures = []

@@ -32,19 +32,15 @@ runs.
 import os
 import pathlib
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "e2e"))
-sys.path.insert(0, str(HERE.parent / "sim"))
-import korvel_driver as kd  # noqa: E402
-from korvel_sim_test import decode_png  # noqa: E402
+import korvel_driver as kd
+from korvel_sim_test import decode_png
+from saver_parent import Parent
 
-TOOLS = HERE.parents[2] / "tools"
 WIDTH, HEIGHT = kd.CLIENT_WIDTH, kd.CLIENT_HEIGHT
 PALETTE = [kd.EMPTY, kd.WALL, kd.GRAIN, kd.GRAIN_DARK]
 GATE_ROW = 59
@@ -69,55 +65,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
-
-
-class Parent(kd.Korvel):
-    """saver_parent.exe: a window of client size width x height at (100, 100)
-    and its line protocol."""
-
-    def __init__(self, build, exe, width, height, inprocess=False, cwd=None):
-        args = [str(width), str(height)] + (["inprocess"] if inprocess else [])
-        super().__init__(build, exe, args, cwd=cwd, timeout=120, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         text=True, start_new_session=True)
-        self.hwnd = int(self.process.stdout.readline().split()[1])
-
-    def ask(self, command):
-        """The answer's words; ["gone"] once the process has ended."""
-        try:
-            self.process.stdin.write(command + "\n")
-            self.process.stdin.flush()
-        except OSError:
-            return ["gone"]
-        return self.process.stdout.readline().split() or ["gone"]
-
-    def poll(self, command, good, seconds=15.0):
-        """Asks until good(answer), the process ends or the time is up;
-        returns the last answer."""
-        end = time.monotonic() + seconds
-        while True:
-            answer = self.ask(command)
-            if good(answer) or answer == ["gone"] or time.monotonic() > end:
-                return answer
-            time.sleep(0.1)
-
-    def shown(self):
-        """Itself, once its X window is found, for captures."""
-        self.find_window(name=f"^Korvel saver test parent {self.hwnd}$")
-        return self
-
-    def kill(self):
-        """Kills its process outright, as a crash would end it."""
-        os.killpg(self.process.pid, signal.SIGKILL)
-        self.process.wait()
-
-    def end(self):
-        if self.process.poll() is None:
-            try:
-                self.process.stdin.close()
-                self.process.wait(timeout=15)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
-                self.process.wait()
 
 
 class Context:
@@ -153,7 +100,7 @@ I386 = 0x014C
 def frozen_reference(ctx, folder):
     """The cell values of the frozen world, as korvel-sim builds it."""
     (folder / "frozen.txt").write_bytes(FROZEN_WORLD)
-    done = subprocess.run([str(TOOLS / "wine-run"), str(ctx.build), ctx.sim, "--script", "frozen.txt", "--png",
+    done = subprocess.run([str(kd.TOOLS / "wine-run"), str(ctx.build), ctx.sim, "--script", "frozen.txt", "--png",
                            "frozen.png"], cwd=folder, capture_output=True, timeout=120)
     if done.returncode != 0:
         raise RuntimeError(f"korvel-sim: exit code {done.returncode}: {done.stderr.decode(errors='replace')}")

@@ -14,7 +14,7 @@
 #include "app/saver.h"
 #include "app/saver_screens.h"
 #include "app/saver_win.h"
-#include "host/host_state.h"
+#include "host/host_state_win.h"
 #include "sim/world.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""doodle_save_e2e.py BUILD KORVEL_EXE REMOTE: the doodle saved from the real
+"""doodle_save_e2e_test.py BUILD KORVEL_EXE REMOTE: the doodle saved from the real
 korvel.exe's system menu and drawn again by the next start.
 
 Real X input draws with the pen and the eraser (the eraser also opens a
@@ -21,14 +21,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
-import surface_probe as sp  # noqa: E402
-import e2e_ui  # noqa: E402
+import korvel_driver as kd
+import surface_probe as sp
 
 GATE_ROW = 59
-# The system menu from its first entry: Up wraps to about, then save.
-SAVE_KEYS = ["Up", "Up", "Return"]
 
 failures = []
 
@@ -74,7 +70,7 @@ def draw(korvel, strokes):
 
 
 def save(korvel, script, before):
-    e2e_ui.menu(korvel, *SAVE_KEYS)
+    korvel.menu(*kd.SAVE_DOODLE_KEYS)
     end = time.monotonic() + 10
     while time.monotonic() < end and (script.read_bytes() if script.exists() else b"") == before:
         time.sleep(0.1)
@@ -115,11 +111,7 @@ def refused(build, exe, remote_exe, folder, run):
     remote = kd.Remote(build, remote_exe)
     try:
         remote.ask("find")
-        # The menu closes into the box, so only its opening is waited for.
-        run.korvel.focus()
-        run.korvel.keys("alt+space")
-        e2e_ui.wait_for("the system menu", lambda: len(run.korvel.windows()) > 1, 10)
-        run.korvel.keys(*SAVE_KEYS, delay_ms=60)
+        run.korvel.menu_into_window(*kd.SAVE_DOODLE_KEYS)
         box = None
         end = time.monotonic() + 10
         while time.monotonic() < end:
@@ -141,16 +133,16 @@ def refused(build, exe, remote_exe, folder, run):
 
 def main():
     if len(sys.argv) != 4:
-        sys.exit("usage: doodle_save_e2e.py BUILD KORVEL_EXE REMOTE")
+        sys.exit("usage: doodle_save_e2e_test.py BUILD KORVEL_EXE REMOTE")
     build, exe, remote_exe = sys.argv[1:]
     with tempfile.TemporaryDirectory() as folder:
         run = Run(build, exe, folder)
         try:
-            e2e_ui.menu(run.korvel, *e2e_ui.DOODLE_KEYS)
+            run.korvel.menu(*kd.DOODLE_KEYS)
             run, first = saved_and_restarted(build, exe, folder, run, FIRST, b"")
-            e2e_ui.menu(run.korvel, *e2e_ui.DOODLE_KEYS)
+            run.korvel.menu(*kd.DOODLE_KEYS)
             run, second = saved_and_restarted(build, exe, folder, run, SECOND, first)
-            e2e_ui.menu(run.korvel, *e2e_ui.DOODLE_KEYS)
+            run.korvel.menu(*kd.DOODLE_KEYS)
             refused(build, exe, remote_exe, folder, run)
             run.close()
         finally:

@@ -28,17 +28,21 @@ extern InputRing<uint8_t> KeyQueue;
 extern InputRing<MouseState> ClickQueue;
 
 void ClearKeys();
+// Offered to applications: Korvel reads no keys of its own.
 // Pumps once; then the next key byte, or 0 when there is none.
 int GetKey();
+// Offered to applications: Korvel never waits for a key.
 // Pumps until a key byte is queued, and takes it.
 int WaitKey();
 // 1 when a key byte is queued. Does not pump.
 int KeyAvailable();
 void ClearClicks();
+// Offered to applications: the doodle pen follows the button messages instead.
 // Pumps until a press is queued, and takes it.
 MouseState WaitClick();
 // 1 when a press is queued. Does not pump.
 int ClickAvailable();
+// Offered to applications: the doodle pen takes the mouse from its messages.
 // The cell under the cursor now (it may lie outside the Surface) and the
 // buttons held now.
 MouseState PollMouse();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""e2e_ui.py BUILD KORVEL_EXE: the real korvel.exe in a real window under
+"""ui_e2e_test.py BUILD KORVEL_EXE: the real korvel.exe in a real window under
 Xvfb, driven with real keyboard and mouse events and judged by captures of
 what the window shows, all through the shared driver.
 
@@ -19,15 +19,12 @@ display, since it owns the keyboard focus and the pointer while it runs.
   4. A second start opens the window where it was closed.
 """
 import os
-import pathlib
-import re
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 STROKE_Y = 300
 STROKE_X = range(40, 280)
@@ -44,12 +41,12 @@ OUTSIDE_CUT = range(RESERVOIR_WALL_X + 1, 327), range(CUT_Y.start, 396)
 
 
 def fail(message):
-    print("e2e_ui: FAIL:", message, flush=True)
+    print("ui_e2e: FAIL:", message, flush=True)
     sys.exit(1)
 
 
 def note(message):
-    print("e2e_ui:", message, flush=True)
+    print("ui_e2e:", message, flush=True)
 
 
 def poll(condition, seconds):
@@ -61,11 +58,6 @@ def poll(condition, seconds):
         if result or time.monotonic() >= end:
             return result
         time.sleep(0.1)
-
-
-def wait_for(what, condition, seconds):
-    if not poll(condition, seconds):
-        fail("timed out waiting for " + what)
 
 
 def poll_capture(program, good, seconds=20):
@@ -96,16 +88,6 @@ def start(build, exe, directory):
     return program, (x, y)
 
 
-def menu(program, *keys):
-    """Opens the system menu with Alt+Space, then presses the keys."""
-    program.focus()
-    program.keys("alt+space")
-    wait_for("the system menu", lambda: len(program.windows()) > 1, 10)
-    program.keys(*keys, delay_ms=60)
-    wait_for("the system menu to close", lambda: len(program.windows()) == 1, 10)
-    time.sleep(0.2)
-
-
 def close(program):
     try:
         code = program.close()
@@ -113,27 +95,6 @@ def close(program):
         fail("the program did not end after Alt+F4")
     if code != 0:
         fail(f"the program ended with code {code}")
-
-
-def read_profile(path):
-    with open(path, encoding="ascii") as f:
-        text = f.read()
-    section = re.search(r"^\[Window\]\s*$(.*?)(?=^\[|\Z)", text, re.M | re.S)
-    if section is None:
-        fail("korvel.ini has no section Window:\n" + text)
-    values = dict(re.findall(r"^(\w+)=(.*?)\s*$", section.group(1), re.M))
-    for key in ("x", "y"):
-        if not re.fullmatch(r"-?[1-9][0-9]*|0", values.get(key, "")):
-            fail(f"korvel.ini key {key} is not a plain decimal:\n" + text)
-    return int(values["x"]), int(values["y"])
-
-
-# The system menu, opened by keyboard, starts on its first entry; Up wraps to
-# the last. The program's entries are the last ones, after the standard ones:
-# doodle, pen size, eraser size, save the doodle, a separator, about.
-DOODLE_KEYS = ["Up", "Up", "Up", "Up", "Up", "Return"]
-LARGE_ERASER_KEYS = ["Up", "Up", "Up", "Right", "Down", "Down", "Return"]
-MOVE_KEYS = ["Down", "Return"] + ["Right"] * 10 + ["Down"] * 5 + ["Return"]  # 8 pixels a step
 
 
 def stroke_cells(image):
@@ -186,7 +147,7 @@ def first_run(build, exe, directory, profile):
     program, where = start(build, exe, directory)
     try:
         note(f"window at {where[0]},{where[1]}")
-        menu(program, *DOODLE_KEYS)
+        program.menu(*kd.DOODLE_KEYS)
 
         before = program.capture()
         if stroke_cells(before) > 5:
@@ -199,7 +160,7 @@ def first_run(build, exe, directory, profile):
             fail(f"the pen stroke drew {stroke_cells(after)} wall cells into row {STROKE_Y}")
 
         # The large eraser (4 cells) through the line: a gap of about 4.
-        menu(program, *LARGE_ERASER_KEYS)
+        program.menu(*kd.LARGE_ERASER_KEYS)
         program.drag([(GAP_X, STROKE_Y - 12), (GAP_X, STROKE_Y - 4), (GAP_X, STROKE_Y + 4), (GAP_X, STROKE_Y + 12)],
                      number=3, pause=0.03)
         cut = poll_capture(program, lambda image: gap_is_large_eraser(eraser_gap(image)), 5)
@@ -210,7 +171,7 @@ def first_run(build, exe, directory, profile):
 
         open_reservoir(program)
 
-        menu(program, *MOVE_KEYS)
+        program.menu(*kd.MOVE_KEYS)
         moved = program.geometry()[:2]
         note(f"moved to {moved[0]},{moved[1]}")
         if (moved[0] - where[0], moved[1] - where[1]) != (80, 40):
@@ -220,7 +181,7 @@ def first_run(build, exe, directory, profile):
         close(program)
     finally:
         program.kill()
-    saved = read_profile(profile)
+    saved = kd.read_profile(profile)
     note(f"korvel.ini after the close: x={saved[0]} y={saved[1]}")
     return moved, saved
 
@@ -234,13 +195,13 @@ def second_run(build, exe, directory, profile, where, saved):
         close(program)
     finally:
         program.kill()
-    if read_profile(profile) != saved:
+    if kd.read_profile(profile) != saved:
         fail("the second close changed the saved position without a move")
 
 
 def main():
     if len(sys.argv) != 3:
-        sys.exit("usage: e2e_ui.py BUILD KORVEL_EXE")
+        sys.exit("usage: ui_e2e_test.py BUILD KORVEL_EXE")
     build, exe = sys.argv[1], sys.argv[2]
     # The bare name korvel.ini lives in the prefix's Windows directory. This
     # is the build tree's own prefix; its file is put back afterwards.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""text_capture_e2e.py BUILD KORVEL_EXE: the texts of the real korvel.exe as
+"""text_capture_e2e_test.py BUILD KORVEL_EXE: the texts of the real korvel.exe as
 Xvfb shows them, read from captures of its system menu and its about box.
 
 The build tree's Wine environment must be up; the test runs alone on its
@@ -18,14 +18,12 @@ display, since it owns the keyboard focus while it runs.
      control's right and bottom edges (a word wider than the control is cut).
 """
 import collections
-import pathlib
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 # Ink: a pixel this far (sum of the channel differences) from its background.
 INK_DISTANCE = 150
@@ -270,7 +268,7 @@ def read_about_box(program, failures):
 
 def main():
     if len(sys.argv) != 3:
-        sys.exit("usage: text_capture_e2e.py BUILD KORVEL_EXE")
+        sys.exit("usage: text_capture_e2e_test.py BUILD KORVEL_EXE")
     build, exe = sys.argv[1], sys.argv[2]
     failures = []
     with tempfile.TemporaryDirectory() as directory:  # no init.txt here

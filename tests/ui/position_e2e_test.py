@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""position_e2e.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE: the real korvel.exe
+"""position_e2e_test.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE: the real korvel.exe
 reopens where it was closed, wherever the position had to be kept and
 wherever the window was.
 
@@ -24,8 +24,7 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 # Where the window is moved: its outer top-left corner, on the one monitor.
 TARGET = (236, 172)
@@ -95,7 +94,7 @@ def run(build, exe, remote_exe, move_to=None):
 
 def main():
     if len(sys.argv) != 4:
-        sys.exit("usage: position_e2e.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE")
+        sys.exit("usage: position_e2e_test.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE")
     build, exe, remote_exe = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:4])
     windows_ini = kd.prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
     local_dir = local_app_data(build) / "Korvel"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""package_test.py BUILD VERSION VERSION_TESTS: the release zips as a Windows
+"""release_package_test.py BUILD VERSION VERSION_TESTS: the release zips as a Windows
 user gets them, made by the real tools/package.
 
   1. tools/package --out SCRATCH builds both Release presets and writes
@@ -25,8 +25,7 @@ import tempfile
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "app" / "e2e"))
-import korvel_driver as kd  # noqa: E402
+import korvel_driver as kd
 
 FILES = {"korvel.exe", "korvel-sim.exe", "korvel.scr", "README.txt", "init-example.txt"}
 MACHINES = {"win32": 0x014C, "win64": 0x8664}
@@ -117,7 +116,7 @@ def check_programs(arch, build, folder, version_tests):
 
 def main():
     if len(sys.argv) != 4:
-        sys.exit("usage: package_test.py BUILD VERSION VERSION_TESTS")
+        sys.exit("usage: release_package_test.py BUILD VERSION VERSION_TESTS")
     build, version, version_tests = sys.argv[1:]
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)

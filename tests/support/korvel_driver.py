@@ -22,7 +22,7 @@ import subprocess
 import sys
 import time
 
-TOOLS = pathlib.Path(__file__).resolve().parents[3] / "tools"
+TOOLS = pathlib.Path(__file__).resolve().parents[2] / "tools"
 
 CLIENT_WIDTH = 336
 CLIENT_HEIGHT = 402
@@ -33,6 +33,14 @@ WALL = (0, 255, 0)
 GRAIN = (0, 255, 255)
 GRAIN_DARK = (0, 160, 255)
 GRAINS = (GRAIN, GRAIN_DARK)
+
+# The system menu, opened by keyboard, starts on its first entry; Up wraps to
+# the last. The program's entries are the last ones, after the standard ones:
+# doodle, pen size, eraser size, save the doodle, a separator, about.
+DOODLE_KEYS = ["Up", "Up", "Up", "Up", "Up", "Return"]
+LARGE_ERASER_KEYS = ["Up", "Up", "Up", "Right", "Down", "Down", "Return"]
+SAVE_DOODLE_KEYS = ["Up", "Up", "Return"]
+MOVE_KEYS = ["Down", "Return"] + ["Right"] * 10 + ["Down"] * 5 + ["Return"]  # 8 pixels a step
 
 
 def display_of(build):
@@ -76,6 +84,21 @@ def _read_ppm(data):
     width, height = int(fields[1]), int(fields[2])
     pixels = data[pos + 1:pos + 1 + width * height * 3]
     return Image(width, height, pixels)
+
+
+def read_profile(path):
+    """The position that korvel.ini at path keeps, (x, y); ValueError when it
+    keeps none as the program writes it."""
+    with open(path, encoding="ascii") as f:
+        text = f.read()
+    section = re.search(r"^\[Window\]\s*$(.*?)(?=^\[|\Z)", text, re.M | re.S)
+    if section is None:
+        raise ValueError("korvel.ini has no section Window:\n" + text)
+    values = dict(re.findall(r"^(\w+)=(.*?)\s*$", section.group(1), re.M))
+    for key in ("x", "y"):
+        if not re.fullmatch(r"-?[1-9][0-9]*|0", values.get(key, "")):
+            raise ValueError(f"korvel.ini key {key} is not a plain decimal:\n" + text)
+    return int(values["x"]), int(values["y"])
 
 
 def save_png(image, png):
@@ -170,6 +193,32 @@ class Korvel:
     def keys(self, *names, delay_ms=12):
         """Real key presses, delay_ms apart, to the window that has the focus."""
         self.x("xdotool", "key", "--delay", str(delay_ms), *names)
+
+    def menu(self, *keys):
+        """Opens the system menu with Alt+Space, presses the keys and waits
+        until the menu has closed."""
+        self.focus()
+        self.keys("alt+space")
+        self.wait_windows("the system menu", lambda count: count > 1)
+        self.keys(*keys, delay_ms=60)
+        self.wait_windows("the system menu to close", lambda count: count == 1)
+        time.sleep(0.2)
+
+    def menu_into_window(self, *keys):
+        """As menu, for a choice that opens a window of its own (a message
+        box): waits only for the menu to open."""
+        self.focus()
+        self.keys("alt+space")
+        self.wait_windows("the system menu", lambda count: count > 1)
+        self.keys(*keys, delay_ms=60)
+
+    def wait_windows(self, what, good, seconds=10.0):
+        """Until good(the number of the program's visible windows) holds."""
+        deadline = time.monotonic() + seconds
+        while not good(len(self.windows())):
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"timed out waiting for {what}")
+            time.sleep(0.1)
 
     def close(self, timeout=20.0):
         """Closes the window as a user does (Alt+F4); returns the exit code."""

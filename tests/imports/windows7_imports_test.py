@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that programs start on Windows 7 SP1, from their PE headers alone.
 
-    check_windows7.py OBJDUMP LIST EXE...
+    windows7_imports_test.py OBJDUMP LIST EXE...
 
 For every EXE, from `OBJDUMP -p` (the MinGW objdump): the operating-system and
 subsystem versions the header asks for are 6.1, there is no delay-import

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the application manifest back out of each built program.
 
-    check_manifest.py EXE...
+    manifest_test.py EXE...
 
 For every EXE: the resource directory of its PE file holds exactly one
 RT_MANIFEST (24), id 1, in one language, which is what the loader reads for

@@ -1,4 +1,4 @@
-// The remembered window position and the about box.
+// The remembered window position.
 #pragma once
 
 #include <windows.h>
@@ -18,5 +18,3 @@ extern const wchar_t* LocalProfileFolder;
 void RestoreWindowPosition();
 // WM_CLOSE: saves the window's restored position and destroys the window.
 LRESULT OnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The about box's dialog procedure: OK, Enter and closing end it.
-INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
