@@ -38,7 +38,7 @@ import tempfile
 import time
 
 import korvel_driver as kd
-from korvel_sim_test import decode_png
+from png_cells import decode_png
 from saver_parent import Parent
 
 WIDTH, HEIGHT = kd.CLIENT_WIDTH, kd.CLIENT_HEIGHT
