@@ -12,6 +12,7 @@
 #include "draw/draw_bounds.h"
 #include "draw/ellipse_strokes.h"
 #include "host/host_state_win.h"
+#include "wing/wing_win.h"
 
 namespace {
 
@@ -118,12 +119,9 @@ bool MeasureStamps(int32_t width, StrokeStamps& stamps)
         BITMAPINFOHEADER header;
         RGBQUAD colours[2];
     } info = {};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    WinGRecommendDIBFormat(reinterpret_cast<BITMAPINFO*>(&info));
     info.header.biWidth = size;
     info.header.biHeight = -size;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 8;
-    info.header.biCompression = BI_RGB;
     // The two colours given, not the 256 an 8-bit header means without it.
     info.header.biClrUsed = 2;
     info.colours[1] = {255, 255, 255, 0};
