@@ -12,6 +12,7 @@
 
 #include "draw/palette_win.h"
 #include "host/host_state_win.h"
+#include "host/whole_file_win.h"
 
 namespace {
 
@@ -170,42 +171,26 @@ HRESULT WriteSurfaceFrame(Encoding& encoding, uint16_t delay)
     return hr;
 }
 
-// The picture's bytes into a new file: every byte written, then flushed to the
-// disk, so that the rename never puts a short file in the target's place.
-DWORD WriteWhole(const char* name, const void* bytes, DWORD size)
-{
-    HANDLE file =
-        CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    DWORD error = 0;
-    DWORD written = 0;
-    if (!WriteFile(file, bytes, size, &written, nullptr))
-        error = GetLastError();
-    else if (written != size)
-        error = ERROR_HANDLE_DISK_FULL;
-    if (error == 0 && !FlushFileBuffers(file))
-        error = GetLastError();
-    if (!CloseHandle(file) && error == 0)
-        error = GetLastError();
-    return error;
-}
+struct Bytes {
+    const void* data;
+    DWORD size;
+};
 
+// The picture into path's place, korvel-sim's temporary file kvsXXXX.tmp
+// beside it. The path is in the code page of korvel-sim's command line.
 DWORD PutInPlace(const char* path, const void* bytes, DWORD size)
 {
-    std::string folder;
-    DWORD error = FolderOf(path, folder);
-    if (error != 0)
-        return error;
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder.c_str(), "kvs", 0, temporary) == 0)
+    std::array<wchar_t, MAX_PATH> wide = {};
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), MAX_PATH) == 0)
         return GetLastError();
-    error = WriteWhole(temporary, bytes, size);
-    if (error == 0 && !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        error = GetLastError();
-    if (error != 0)
-        DeleteFileA(temporary);
-    return error;
+    const Bytes picture = {bytes, size};
+    return PutFileInPlace(
+        wide.data(), L"kvs",
+        [](HANDLE file, const void* content) {
+            const auto* b = static_cast<const Bytes*>(content);
+            return WriteBytes(file, b->data, b->size);
+        },
+        &picture);
 }
 
 // Commits the encoding and puts its bytes in path's place, or with path

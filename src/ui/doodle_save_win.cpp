@@ -8,6 +8,7 @@
 
 #include "app/scene_script.h"
 #include "host/host_state_win.h"
+#include "host/whole_file_win.h"
 #include "ui/doodle_record.h"
 
 namespace {
@@ -54,14 +55,6 @@ std::string Encoded(const std::string& lines, ScriptEncoding encoding)
     return wide;
 }
 
-DWORD WriteAll(HANDLE file, const void* bytes, DWORD size)
-{
-    DWORD written = 0;
-    if (!WriteFile(file, bytes, size, &written, nullptr))
-        return GetLastError();
-    return written == size ? 0 : ERROR_HANDLE_DISK_FULL;
-}
-
 // Copies count bytes (all that is left when count is negative) from one file
 // to the other.
 DWORD CopyBytes(HANDLE from, HANDLE to, int64_t count)
@@ -74,7 +67,7 @@ DWORD CopyBytes(HANDLE from, HANDLE to, int64_t count)
             return GetLastError();
         if (got == 0)
             return count < 0 ? 0 : ERROR_HANDLE_EOF;
-        if (const DWORD error = WriteAll(to, chunk.data(), got); error != 0)
+        if (const DWORD error = WriteBytes(to, chunk.data(), got); error != 0)
             return error;
         if (count > 0)
             count -= got;
@@ -82,26 +75,30 @@ DWORD CopyBytes(HANDLE from, HANDLE to, int64_t count)
     return 0;
 }
 
-// The new script into the temporary file: the old one up to the offset, the
-// lines, the rest of the old one; flushed, so that the swap never puts a
-// short file in the script's place.
-DWORD WriteScript(HANDLE old, const wchar_t* temporary, int64_t offset, const std::string& lines)
+// The new script: the old one (if any) up to the offset, the lines, the rest
+// of the old one.
+struct NewScript {
+    const wchar_t* old; // null: no script yet
+    int64_t offset;
+    std::string lines;
+};
+
+DWORD WriteScript(HANDLE file, const void* content)
 {
-    HANDLE file =
-        CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const auto& script = *static_cast<const NewScript*>(content);
+    if (script.old == nullptr)
+        return WriteBytes(file, script.lines.data(), static_cast<DWORD>(script.lines.size()));
+    // Closed again before the rename, which needs it not in use.
+    HANDLE old = CreateFileW(
+        script.old, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE)
         return GetLastError();
-    DWORD error = 0;
-    if (old != INVALID_HANDLE_VALUE)
-        error = CopyBytes(old, file, offset);
+    DWORD error = CopyBytes(old, file, script.offset);
     if (error == 0)
-        error = WriteAll(file, lines.data(), static_cast<DWORD>(lines.size()));
-    if (error == 0 && old != INVALID_HANDLE_VALUE)
+        error = WriteBytes(file, script.lines.data(), static_cast<DWORD>(script.lines.size()));
+    if (error == 0)
         error = CopyBytes(old, file, -1);
-    if (error == 0 && !FlushFileBuffers(file))
-        error = GetLastError();
-    if (!CloseHandle(file) && error == 0)
-        error = GetLastError();
+    CloseHandle(old);
     return error;
 }
 
@@ -126,39 +123,21 @@ DWORD SaveLines(const wchar_t* path, const std::string& lines)
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return ERROR_ACCESS_DENIED;
     // Opened for writing, to learn now whether it may be replaced (in use,
-    // no permission); it is read from the same handle.
-    HANDLE old = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // no permission).
+    HANDLE probe = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL, nullptr);
-    const bool exists = old != INVALID_HANDLE_VALUE;
+    const bool exists = probe != INVALID_HANDLE_VALUE;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
         return GetLastError();
-    ScriptEnd end = {ScriptEncoding::BYTES, 0, false};
-    DWORD error = exists ? FindEnd(path, end) : 0;
-    std::string text = Encoded((end.needsLineEnd ? "\r\n" : "") + lines, end.encoding);
-
-    std::wstring folder(MAX_PATH, L'\0');
-    wchar_t* name = nullptr;
-    std::array<wchar_t, MAX_PATH> temporary = {};
-    if (error == 0) {
-        const DWORD length = GetFullPathNameW(path, MAX_PATH, folder.data(), &name);
-        if (length == 0 || length >= MAX_PATH || name == nullptr)
-            error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
-        else
-            *name = L'\0';
-    }
-    if (error == 0 && GetTempFileNameW(folder.c_str(), L"kvd", 0, temporary.data()) == 0)
-        error = GetLastError();
-    if (error == 0)
-        error = WriteScript(old, temporary.data(), end.offset, text);
     if (exists)
-        CloseHandle(old);
-    // One rename puts the new script in place whole, or leaves the old one.
-    const DWORD replace = exists ? MOVEFILE_REPLACE_EXISTING : 0;
-    if (error == 0 && !MoveFileExW(temporary.data(), path, replace | MOVEFILE_WRITE_THROUGH))
-        error = GetLastError();
-    if (error != 0 && temporary[0] != L'\0')
-        DeleteFileW(temporary.data());
-    return error;
+        CloseHandle(probe);
+    ScriptEnd end = {ScriptEncoding::BYTES, 0, false};
+    if (exists)
+        if (const DWORD error = FindEnd(path, end); error != 0)
+            return error;
+    const NewScript script = {
+        exists ? path : nullptr, end.offset, Encoded((end.needsLineEnd ? "\r\n" : "") + lines, end.encoding)};
+    return PutFileInPlace(path, L"kvd", WriteScript, &script);
 }
 
 } // namespace
