@@ -14,8 +14,8 @@
 
 #include "app/app.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/startup_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

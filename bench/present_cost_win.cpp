@@ -15,9 +15,9 @@
 
 #include "app/app.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/startup_win.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 #include "wing/picture_changes.h"
 #include "wing/wing_win.h"
 

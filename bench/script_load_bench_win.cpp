@@ -9,10 +9,10 @@
 #include <string>
 #include <windows.h>
 
-#include "app/scene_script.h"
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
+#include "script/scene_script.h"
 #include "support/test_host_win.h"
+#include "surface/palette_win.h"
 
 namespace {
 

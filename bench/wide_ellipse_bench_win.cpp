@@ -19,11 +19,11 @@
 
 #include "app/app.h"
 #include "draw/ellipse_strokes.h"
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
-#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

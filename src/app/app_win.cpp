@@ -5,15 +5,15 @@
 #include <array>
 #include <ctime>
 
-#include "app/gate.h"
-#include "app/reservoir.h"
-#include "app/scene_script.h"
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
+#include "script/scene_script.h"
+#include "sim/gate.h"
 #include "sim/grain_step.h"
+#include "sim/reservoir.h"
 #include "sim/world.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 #include "ui/placement_win.h"
 #include "ui/system_menu_win.h"
 

@@ -11,7 +11,7 @@
 
 #include "draw/draw_bounds.h"
 #include "draw/ellipse_strokes.h"
-#include "host/host_state_win.h"
+#include "surface/surface_win.h"
 #include "wing/wing_win.h"
 
 namespace {

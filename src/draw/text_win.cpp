@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
-#include "host/host_state_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 HFONT TextFont = nullptr;
 

@@ -4,9 +4,9 @@
 #include "host/display_scale_win.h"
 
 #include "host/display_scale.h"
-#include "host/host_state_win.h"
 #include "host/startup_win.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 #include "wing/wing_win.h"
 
 int32_t DisplayScale = 1;

@@ -8,10 +8,10 @@
 
 #include "host/clock.h"
 #include "host/display_scale_win.h"
-#include "host/host_state_win.h"
 #include "host/input_wait_win.h"
 #include "host/pacing.h"
 #include "host/startup_win.h"
+#include "surface/surface_win.h"
 #include "wing/wing_win.h"
 
 uint32_t LastPumpTick = 0;

@@ -7,10 +7,10 @@
 #include "draw/text_win.h"
 #include "host/display_scale.h"
 #include "host/display_scale_win.h"
-#include "host/host_state_win.h"
 #include "host/window_win.h"
 #include "res/resource_ids.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 
 void RegisterWindowClass()
 {

@@ -6,12 +6,12 @@
 #include <array>
 #include <new>
 
-#include "draw/palette_win.h"
 #include "host/display_scale.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "sim/world.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 #include "wing/wing_win.h"
 
 HandlerNode* HandlerChain = nullptr;

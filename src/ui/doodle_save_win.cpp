@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/scene_script.h"
-#include "host/host_state_win.h"
-#include "host/whole_file_win.h"
+#include "files/whole_file_win.h"
+#include "script/scene_script.h"
+#include "surface/surface_win.h"
 #include "ui/doodle_record.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include "ui/doodle_win.h"
 
 #include "app/app.h"
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
 #include "host/display_scale_win.h"
-#include "host/host_state_win.h"
 #include "sim/world.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 #include "ui/doodle_record.h"
 
 int32_t DoodleEnabled = 0;

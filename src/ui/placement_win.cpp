@@ -9,7 +9,7 @@
 #include <shlobj.h>
 #include <string>
 
-#include "host/host_state_win.h"
+#include "surface/surface_win.h"
 #include "ui/monitors_win.h"
 
 const char* ProfileFileName = "korvel.ini";

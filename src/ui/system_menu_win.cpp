@@ -3,9 +3,9 @@
 // calls, so they read right whatever the system's code page.
 #include "ui/system_menu_win.h"
 
-#include "host/host_state_win.h"
 #include "host/window_win.h"
 #include "res/resource_ids.h"
+#include "surface/surface_win.h"
 #include "ui/about_box_win.h"
 #include "ui/doodle_save_win.h"
 #include "ui/doodle_win.h"

@@ -17,13 +17,13 @@
 #include <windows.h>
 
 #include "app/app.h"
-#include "app/gate.h"
 #include "host/clock.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/window_win.h"
+#include "sim/gate.h"
 #include "support/korvel_window_win.h"
 #include "support/test_clock.h"
+#include "surface/surface_win.h"
 #include "ui/placement_win.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/gate.h"
-#include "app/reservoir.h"
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
-#include "host/host_state_win.h"
+#include "sim/gate.h"
+#include "sim/reservoir.h"
 #include "sim/world.h"
 #include "support/child_process_win.h"
 #include "support/scene_cells.h"
 #include "support/test_host_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <windows.h>
 
 #include "app/app.h"
-#include "app/reservoir.h"
-#include "host/host_state_win.h"
+#include "sim/reservoir.h"
 #include "support/soak.h"
+#include "surface/surface_win.h"
 #include "ui/doodle_win.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
 #include "draw/text_win.h"
-#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

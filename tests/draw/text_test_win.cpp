@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "draw/palette_win.h"
 #include "draw/primitives_win.h"
 #include "draw/text_win.h"
 #include "draw/window_view_win.h"
-#include "host/host_state_win.h"
 #include "sim/world.h"
 #include "support/test_host_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 #include <windows.h>
 
-#include "host/host_state_win.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 
 inline void ShowTestWindow()
 {

@@ -13,13 +13,13 @@
 
 #include "host/clock.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/pacing.h"
 #include "host/window_win.h"
 #include "sim/world.h"
 #include "support/child_process_win.h"
 #include "support/korvel_window_win.h"
 #include "support/test_clock.h"
+#include "surface/surface_win.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app/app.h"
-#include "draw/palette_win.h"
 #include "draw/window_view_win.h"
 #include "host/display_scale.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/window_win.h"
 #include "sim/world.h"
 #include "support/korvel_window_win.h"
 #include "support/test_host_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 #include "wing/picture_changes.h"
 #include "wing/wing_win.h"
 

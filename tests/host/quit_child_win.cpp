@@ -16,9 +16,9 @@
 
 #include "draw/text_win.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/window_win.h"
 #include "support/korvel_window_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //   79  start-up did not end
 #include <windows.h>
 
-#include "host/host_state_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

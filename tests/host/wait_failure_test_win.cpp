@@ -8,10 +8,10 @@
 
 #include "host/clock.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/input_wait_win.h"
 #include "host/window_win.h"
 #include "support/korvel_window_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "draw/palette_win.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
-#include "host/host_state_win.h"
 #include "host/startup_win.h"
 #include "host/window_win.h"
 #include "sim/world.h"
 #include "support/korvel_window_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gate.h"
+#include "sim/gate.h"
 #include "sim/grain_step.h"
 #include "support/plain_grain_step.h"
 #include "support/scene_cells.h"

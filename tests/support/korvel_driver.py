@@ -251,7 +251,7 @@ class Korvel:
 
 
 class Remote:
-    """window_remote.exe (tests/app/e2e/window_remote_win.cpp) and its line
+    """window_remote.exe (tests/korvel/window_remote_win.cpp) and its line
     protocol: it does to the Korvel window from the Windows side what a user
     and a window manager would, and answers each command once done."""
 

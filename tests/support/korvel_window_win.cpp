@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "host/host_state_win.h"
 #include "host/startup_win.h"
+#include "surface/surface_win.h"
 
 void OpenKorvelWindow()
 {

@@ -1,4 +1,4 @@
-"""Drives saver_parent.exe (tests/app/saver/saver_parent_win.cpp), the window
+"""Drives saver_parent.exe (tests/saver/saver_parent_win.cpp), the window
 that the tests hand to korvel.scr as the screensaver settings do."""
 
 import os

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "app/reservoir.h"
 #include "host/mouse_point.h"
+#include "sim/reservoir.h"
 #include "sim/world.h"
 
 namespace soak {

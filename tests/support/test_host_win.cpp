@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "draw/palette_win.h"
-#include "host/host_state_win.h"
+#include "surface/palette_win.h"
+#include "surface/surface_win.h"
 
 static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

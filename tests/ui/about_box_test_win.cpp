@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state_win.h"
 #include "res/korvel_version.h"
+#include "surface/surface_win.h"
 #include "ui/about_box_win.h"
 #include "ui/about_box_window_win.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "host/host_state_win.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 #include "ui/doodle_win.h"
 #include "ui/system_menu_win.h"
 #include "ui/ui_host_win.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_script.h"
-#include "app/script_lint.h"
+#include "script/scene_script.h"
+#include "script/script_lint.h"
 #include "ui/doodle_record.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_script.h"
-#include "host/host_state_win.h"
+#include "script/scene_script.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 #include "ui/doodle_record.h"
 #include "ui/doodle_save_win.h"
 #include "ui/doodle_win.h"

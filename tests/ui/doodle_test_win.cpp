@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/display_scale_win.h"
-#include "host/host_state_win.h"
 #include "sim/world.h"
+#include "surface/surface_win.h"
 #include "ui/doodle_win.h"
 #include "ui/system_menu_win.h"
 #include "ui/ui_host_win.h"

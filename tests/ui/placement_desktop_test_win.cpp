@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state_win.h"
+#include "surface/surface_win.h"
 #include "ui/monitors_win.h"
 #include "ui/placement_win.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/host_state_win.h"
+#include "surface/surface_win.h"
 #include "ui/placement_win.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state_win.h"
+#include "surface/surface_win.h"
 #include "ui/about_box_window_win.h"
 #include "ui/doodle_win.h"
 #include "ui/placement_win.h"

@@ -1,9 +1,9 @@
 #include "ui/ui_host_win.h"
 
 #include "draw/primitives_win.h"
-#include "host/host_state_win.h"
 #include "support/korvel_window_win.h"
 #include "support/test_host_win.h"
+#include "surface/surface_win.h"
 #include "ui/placement_win.h"
 #include "ui/system_menu_win.h"
 

@@ -1,0 +1,562 @@
+"""The real korvel-sim.exe under Wine: its options and exit codes, the lint's
+report of every kind of line that does nothing, the PNG and the GIF
+animation it writes and whether runs repeat; that no file is lost (the
+script given as the picture, a run killed or failing on a full disk, a
+picture that cannot be put in place), that an output that cannot be written
+is an error, and the progress line on a console and nowhere else.
+
+    korvel_sim_test.py BUILD EXE
+
+Runs the exe through tools/wine-run in the build tree's Wine environment (the
+ctest `wine` fixture brings it up), each run in a scratch folder of its own.
+The console is a pseudo-terminal, which Wine's console serves. The full disk
+is a small tmpfs, mounted for the test when root may mount one. The GIF is
+read with ImageMagick's identify and convert; the rest needs nothing beyond
+Python's standard library.
+"""
+
+import os
+import pathlib
+import pty
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from png_cells import decode_png
+
+TOOLS = pathlib.Path(__file__).resolve().parents[2] / "tools"
+
+WIDTH, HEIGHT = 336, 402
+# The palette's colours, (R, G, B), by cell value.
+PALETTE = [(0, 0, 0), (0, 255, 0), (0, 255, 255), (0, 160, 255)]
+EMPTY, WALL, GRAIN, GRAIN_DARK = range(4)
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+class Sim:
+    def __init__(self, build, exe):
+        self.build = build
+        self.exe = exe
+
+    def command(self, *args):
+        return [str(TOOLS / "wine-run"), str(self.build), self.exe, *args]
+
+    def run(self, folder, *args, stdout="pipe"):
+        """(exit code, stdout, stderr), line ends as the console writes them
+        turned into plain line feeds. stdout "full" is /dev/full, "closed" no
+        standard output at all."""
+        options = {"stdout": subprocess.PIPE}
+        if stdout == "full":
+            options["stdout"] = open("/dev/full", "wb")
+        elif stdout == "closed":
+            options = {"stdout": None, "preexec_fn": lambda: os.close(1)}
+        done = subprocess.run(self.command(*args), cwd=folder, stderr=subprocess.PIPE, timeout=120, **options)
+        if stdout == "full":
+            options["stdout"].close()
+        text = [(stream or b"").decode("latin-1").replace("\r\n", "\n") for stream in (done.stdout, done.stderr)]
+        return done.returncode, text[0], text[1]
+
+    def start_on_console(self, folder, *args):
+        """Starts a run whose standard error (and input) is a console, its
+        output a pipe, in a session of its own. Returns a Console."""
+        master, slave = pty.openpty()
+        process = subprocess.Popen(self.command(*args), cwd=folder, stdin=slave, stdout=subprocess.PIPE,
+                                   stderr=slave, start_new_session=True)
+        os.close(slave)
+        return Console(process, master)
+
+    def picture(self, folder, *args):
+        """The cells of the PNG that a run writes, or None."""
+        path = pathlib.Path(folder) / "out.png"
+        path.unlink(missing_ok=True)
+        code, _, err = self.run(folder, *args, "--png", "out.png")
+        if not check(code == 0, f"{args}: exit code {code}, {err.strip()}"):
+            return None
+        return path.read_bytes()
+
+
+class Console:
+    def __init__(self, process, master):
+        self.process, self.master, self.raw = process, master, b""
+
+    def read(self, until=None, timeout=120):
+        """Reads what the console shows until the text matches until, or the
+        run ends; returns the text."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if until is not None and re.search(until, self.text()):
+                break
+            ready, _, _ = select.select([self.master], [], [], 0.2)
+            data = b""
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:  # no writer is left
+                    pass
+                self.raw += data
+            if not data and self.process.poll() is not None:
+                break
+            if ready and not data:
+                time.sleep(0.2)
+        return self.text()
+
+    def text(self):
+        """The characters written, without Wine's terminal controls: it moves
+        the cursor right over blank cells instead of writing blanks."""
+        text = self.raw.decode("latin-1").replace("\x1b[1C", " ")
+        text = re.sub(r"\x1b\][^\x07]*\x07", "", text)
+        return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text)
+
+    def finish(self):
+        """(exit code, stdout, what the console showed)."""
+        self.read()
+        out = self.process.stdout.read().decode("latin-1")
+        code = self.process.wait(timeout=60)
+        os.close(self.master)
+        return code, out, self.text()
+
+
+def kill_session(session):
+    """SIGKILL for every process of a session: wine-run's time limit puts the
+    program in a process group of its own."""
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+            if int(fields[3]) == session:
+                os.kill(int(stat.parent.name), signal.SIGKILL)
+        except (OSError, IndexError, ValueError):
+            pass
+
+
+def files(folder):
+    """Every file of a folder, by name, with its bytes."""
+    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir() if path.is_file()}
+
+
+def test_options(sim, folder):
+    code, out, err = sim.run(folder, "--help")
+    check(code == 0 and out.startswith("usage: korvel-sim [--script FILE]") and err == "",
+          f"--help: {code}, {out[:60]!r}, {err!r}")
+    check("\nexit codes: 0 done; 1 " in out, f"--help does not give the exit codes: {out!r}")
+    # No options at all: the usage, as an error.
+    code, out, err = sim.run(folder)
+    check((code, out) == (2, "") and err.startswith("usage: korvel-sim [--script FILE]") and "exit codes" in err,
+          f"no options: {code}, {out!r}, {err[:60]!r}")
+    usage_errors = [
+        (["--bogus"], "korvel-sim: unknown option: --bogus (korvel-sim --help lists the options)"),
+        (["--seed", "12abc"], "korvel-sim: bad number for --seed: 12abc"),
+        (["--seed", "4294967296"], "korvel-sim: bad number for --seed: 4294967296"),
+        (["--frames", "-1"], "korvel-sim: bad number for --frames: -1"),
+        (["--frames", "10", "--png"], "korvel-sim: --png needs a value"),
+        (["--frames", "10", "--png", ""], "korvel-sim: empty file name for --png"),
+        (["--frames", "10", "--gif", ""], "korvel-sim: empty file name for --gif"),
+        (["--gif", "a.gif", "--every", "0"], "korvel-sim: bad number for --every: 0"),
+        (["--frames", "10", "--every", "3"], "korvel-sim: --every goes with --gif"),
+    ]
+    for args, message in usage_errors:
+        code, out, err = sim.run(folder, *args)
+        check((code, out, err) == (2, "", message + "\n"), f"{args}: {code}, {out!r}, {err!r}")
+    io_errors = [
+        (["--script", "missing.txt"], "korvel-sim: cannot open the script missing.txt\n"),
+        (["--lint"], "korvel-sim: cannot open the script init.txt\n"),
+        (["--frames", "5", "--png", "no-such-folder/out.png"],
+         "korvel-sim: cannot open the picture file no-such-folder/out.png: "),
+        (["--frames", "5", "--gif", "no-such-folder/out.gif"],
+         "korvel-sim: cannot open the picture file no-such-folder/out.gif: "),
+    ]
+    for args, message in io_errors:
+        code, out, err = sim.run(folder, *args)
+        check(code == 1 and out == "" and err.startswith(message) and err.count("\n") == 1,
+              f"{args}: {code}, {out!r}, {err!r}")
+    check(files(folder) == {}, f"the failed runs left {sorted(files(folder))}")
+    # A missing init.txt is no error when no script is named: Korvel skips it.
+    code, out, err = sim.run(folder, "--frames", "3")
+    check((code, out, err) == (0, "", ""), f"no script: {code}, {out!r}, {err!r}")
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "40", "--bench")
+    check(code == 0 and re.fullmatch(
+        r"frames 40, grains 15190, seed 3\n"
+        r"frame: [0-9.]+ us mean\n"
+        r"grain step: [0-9.]+ ns per grain \(mean over 39 frames without a gate action\)\n", out) is not None,
+        f"--bench: {code}, {out!r}, {err!r}")
+
+
+def test_output_failures(sim, folder):
+    # The usage, the lint's report and the figures are what these runs are
+    # for: a standard output that takes none of it is an error, over the
+    # lint's findings too.
+    (pathlib.Path(folder) / "s.txt").write_bytes(LINT_SCRIPT)
+    for args in (["--help"], ["--script", "s.txt", "--lint"], ["--seed", "3", "--frames", "5", "--bench"]):
+        for how in ("full", "closed"):
+            code, _, err = sim.run(folder, *args, stdout=how)
+            check((code, err) == (1, "korvel-sim: cannot write the standard output\n"),
+                  f"{args} with the standard output {how}: {code}, {err!r}")
+
+
+LINT_SCRIPT = (
+    b"; walls\r\n"
+    b"LINE 0 100 50 100 1\r\n"
+    b"PENWIDTH 3 \r\n"
+    b"circle 1 2 3 4 1\r\n"
+    b"LINE 0 380 300 380 7\r\n"
+    b"BOX 10 10 20 20 1 ;a-very-long-note\r\n"
+    + b"LINE 1 2 3 4 1" + b" " * 240 + b"XX\r\n"
+    + b"\r\n"
+    b"LINE\t1 2 3 4 1\r\n"
+    b"BOX 1 2 3 4 1\x1a\r\nnope\r\n"
+)
+LINT_REPORT = (
+    's.txt:1: "; walls": a comment\n'
+    's.txt:3: "PENWIDTH 3 ": PENWIDTH takes exactly 2 fields, the word and the width; this line has 3'
+    ' (the blank at the end of the line adds an empty field)\n'
+    's.txt:4: "circle 1 2 3 4 1": unknown word "CIRCLE"\n'
+    's.txt:5: "LINE 0 380 300 380 7": colour 7 is outside 0..3\n'
+    's.txt:6: "BOX 10 10 20 20 1 ;a-very-long-note": field 7 has 15 bytes or more, which voids the whole line\n'
+    's.txt:7 (piece 2): "XX": unknown word "XX"\n'
+    's.txt:8: "": no command word (the line is empty, or a tab or other control byte comes first)\n'
+    's.txt:9: "LINE\\x091 2 3 4 1": LINE takes 6 fields or more, the word, four numbers and the colour;'
+    ' this line has 1 (a tab ends the line)\n'
+    's.txt:10: a Ctrl-Z (0x1A) at byte 410 of the file ends the script; nothing after it is read\n'
+)
+
+
+def test_lint(sim, folder):
+    (pathlib.Path(folder) / "s.txt").write_bytes(LINT_SCRIPT)
+    code, out, err = sim.run(folder, "--script", "s.txt", "--lint")
+    check(code == 3 and err == "", f"--lint with findings: exit code {code}, {err!r}")
+    if out != LINT_REPORT:
+        failures.append("--lint report differs:\n" + out + "--- expected:\n" + LINT_REPORT)
+    # Findings and a run: the picture is written, the findings still told.
+    code, out, err = sim.run(folder, "--script", "s.txt", "--lint", "--frames", "3", "--png", "out.png")
+    check((code, out, err) == (3, LINT_REPORT, "") and (pathlib.Path(folder) / "out.png").exists(),
+          f"--lint with findings and --png: {code}, {err!r}")
+    (pathlib.Path(folder) / "clean.txt").write_bytes(SCRIPT)
+    code, out, err = sim.run(folder, "--script", "clean.txt", "--lint")
+    check((code, out, err) == (0, "", ""), f"--lint of a clean script: {code}, {out!r}, {err!r}")
+
+
+SCRIPT = b"FILLBOX 100 200 140 220 1\r\nLINE 0 300 200 300 0\r\nFILLBOX 20 360 50 390 3\r\n"
+
+
+def test_picture(sim, folder):
+    data = sim.picture(folder, "--seed", "1", "--frames", "0")
+    if data is None:
+        return
+    try:
+        size, palette, rows = decode_png(data)
+    except ValueError as error:
+        failures.append(f"the PNG does not decode: {error}")
+        return
+    check(size == (WIDTH, HEIGHT), f"picture size {size}")
+    check(palette == PALETTE, f"palette {palette}")
+    cell = lambda x, y: rows[y][x]
+    values = b"".join(rows)
+    check(max(values) < len(PALETTE), f"a cell value {max(values)} outside the palette")
+    # The world as start-up leaves it: the border, the reservoir's grains in
+    # the light shade, the closed gate, the lift wall.
+    border = [(x, y) for x in range(WIDTH) for y in (0, HEIGHT - 1)] + \
+             [(x, y) for y in range(HEIGHT) for x in (0, WIDTH - 1)]
+    check(all(cell(x, y) == WALL for x, y in border), "the border is not all wall")
+    check(values.count(GRAIN) == 15190 and values.count(GRAIN_DARK) == 0,
+          f"{values.count(GRAIN)} light and {values.count(GRAIN_DARK)} dark grain cells at start")
+    check(all(cell(x, y) == GRAIN for x in range(1, 311) for y in range(10, 59)), "the reservoir is not full")
+    check(all(cell(x, 59) == WALL for x in range(312)), "the gate is not closed")
+    check(all(cell(327, y) == WALL for y in range(10, 396)), "the lift wall is not whole")
+
+    # The script named with --script draws, and init.txt is what runs without it.
+    (pathlib.Path(folder) / "walls.txt").write_bytes(SCRIPT)
+    named = sim.picture(folder, "--seed", "1", "--frames", "0", "--script", "walls.txt")
+    (pathlib.Path(folder) / "init.txt").write_bytes(SCRIPT)
+    default = sim.picture(folder, "--seed", "1", "--frames", "0")
+    (pathlib.Path(folder) / "init.txt").unlink()
+    if named is None or default is None:
+        return
+    check(named == default, "init.txt and --script of the same file give different pictures")
+    _, _, rows = decode_png(named)
+    # A filled box without outline leaves its right column and bottom row out.
+    check(all(rows[y][x] == WALL for x in range(100, 139) for y in range(200, 219)), "the script's box is missing")
+    check(all(rows[300][x] == EMPTY for x in range(1, 200)), "the script's empty line is missing")
+    check(all(rows[y][x] == GRAIN_DARK for x in range(20, 49) for y in range(360, 389)),
+          "the script's motionless dark block is missing")
+
+
+def test_same_file(sim, folder):
+    # Refused before anything is read or written, however the two are spelt.
+    folder = pathlib.Path(folder)
+    (folder / "s.txt").write_bytes(SCRIPT)
+    (folder / "init.txt").write_bytes(SCRIPT)
+    os.link(folder / "s.txt", folder / "link.txt")
+    windows = "Z:" + str(folder / "s.txt").replace("/", "\\")
+    before = files(folder)
+    cases = [
+        (["--script", "s.txt"], "s.txt", "s.txt"),
+        (["--script", "s.txt"], "./S.TXT", "s.txt"),
+        (["--script", "s.txt"], "link.txt", "s.txt"),
+        (["--script", "s.txt"], windows, "s.txt"),
+        (["--script", windows, "--lint"], "s.txt", windows),
+        ([], "init.txt", "init.txt"),
+    ]
+    for args, png, script in cases:
+        for option in ("--png", "--gif"):
+            code, out, err = sim.run(folder, *args, "--frames", "5", option, png)
+            message = f"korvel-sim: the picture file {png} is the script {script}; nothing was written\n"
+            check((code, out, err) == (2, "", message), f"{args} {option} {png}: {code}, {out!r}, {err!r}")
+            check(files(folder) == before, f"{args} {option} {png} changed the folder")
+    # The animation and the picture in one file, there or not yet.
+    (folder / "old.png").write_bytes(b"old")
+    before = files(folder)
+    for png, gif in (("new.png", "NEW.png"), ("old.png", "./OLD.PNG"), ("old.png", windows[:-5] + "old.png")):
+        code, out, err = sim.run(folder, "--frames", "5", "--png", png, "--gif", gif)
+        message = f"korvel-sim: the picture file {png} is the animation file {gif}; nothing was written\n"
+        check((code, out, err) == (2, "", message), f"--png {png} --gif {gif}: {code}, {out!r}, {err!r}")
+        check(files(folder) == before, f"--png {png} --gif {gif} changed the folder")
+    # Another file of the same bytes is another file.
+    (folder / "copy.txt").write_bytes(SCRIPT)
+    code, out, err = sim.run(folder, "--script", "s.txt", "--png", "copy.txt")
+    check(code == 0 and (folder / "copy.txt").read_bytes()[:4] == b"\x89PNG", f"a copy of the script: {code}, {err!r}")
+
+
+def fill(path):
+    with open(path, "wb", buffering=0) as filler:
+        try:
+            while True:
+                filler.write(b"\0" * 4096)
+        except OSError:
+            pass
+
+
+def test_picture_replaced_whole(sim, folder):
+    folder = pathlib.Path(folder)
+    old = os.urandom(5000)
+    (folder / "old.png").write_bytes(old)
+    # Killed mid-run: the progress line shows that the frames are running.
+    run = sim.start_on_console(folder, "--frames", "100000000", "--png", "old.png", "--gif", "old.gif",
+                               "--every", "20000")
+    shown = run.read(until=r"frame \d+ of 100000000", timeout=60)
+    running = run.process.poll() is None
+    kill_session(run.process.pid)
+    run.process.wait(timeout=60)
+    os.close(run.master)
+    check(running and "frame" in shown, f"the long run was not running when killed: {shown!r}")
+    check(files(folder) == {"old.png": old}, f"a killed run left {sorted(files(folder))}, the old picture "
+          f"{'intact' if (folder / 'old.png').read_bytes() == old else 'changed'}")
+    # A run that ends puts the new picture in its place, nothing beside it.
+    code, _, err = sim.run(folder, "--seed", "1", "--frames", "0", "--png", "old.png")
+    check(code == 0 and list(files(folder)) == ["old.png"] and decode_png(files(folder)["old.png"])[0] ==
+          (WIDTH, HEIGHT), f"replacing a picture: {code}, {err!r}, {sorted(files(folder))}")
+
+    # A disk too full for the picture: the folder as it was, the error told.
+    disk = folder / "disk"
+    disk.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(disk)], capture_output=True)
+    if mounted.returncode != 0:
+        print("test_picture_replaced_whole: the full disk is skipped, no tmpfs could be mounted: "
+              + mounted.stderr.decode(errors="replace").strip())
+        return
+    try:
+        for keep in (True, False):
+            for option, name in (("--png", "old.png"), ("--gif", "old.gif")):
+                for path in disk.iterdir():
+                    path.unlink()
+                if keep:
+                    (disk / name).write_bytes(old)
+                fill(disk / "fill")
+                before = files(disk)
+                code, out, err = sim.run(disk, "--frames", "3", option, name)
+                check(code == 1 and out == "" and err.startswith(f"korvel-sim: cannot write the picture file {name}: ")
+                      and err.count("\n") == 1, f"full disk, {option}, an old picture {keep}: {code}, {out!r}, {err!r}")
+                after = files(disk)
+                check(after == before, f"full disk, {option}, an old picture {keep}: the folder held {sorted(before)}, "
+                      f"then {sorted(after)}, the old picture {'intact' if after.get(name) == old else 'changed'}")
+    finally:
+        if subprocess.run(["umount", str(disk)]).returncode != 0:
+            subprocess.run(["umount", "-l", str(disk)])
+
+
+def frames_lasting(sim, folder, seconds):
+    """How many frames run for about that long on this machine, as --bench
+    measures them; None when it does not tell."""
+    code, out, err = sim.run(folder, "--seed", "1", "--frames", "2000", "--bench")
+    mean = re.search(r"^frame: ([0-9.]+) us mean$", out, re.M)
+    if not check(code == 0 and mean, f"--bench to size the long run: {code}, {out!r}, {err!r}"):
+        return None
+    return min(max(int(seconds * 1e6 / float(mean.group(1))), 20000), 2000000)
+
+
+def test_progress(sim, folder):
+    # A long run is some 8 seconds of frames.
+    frames = frames_lasting(sim, folder, 8)
+    if frames is None:
+        return
+    progress = rf"frame (\d+) of {frames} \((\d+)\.\d %\), (\d+) frames/s, 0:\d\d:\d\d left *"
+    # All three at once, to keep the test short: the long run on a console and
+    # with its standard error a pipe, and a short run on a console.
+    long_run = sim.start_on_console(folder, "--seed", "1", "--frames", str(frames))
+    short_run = sim.start_on_console(folder, "--seed", "1", "--frames", "2000")
+    piped = subprocess.Popen(sim.command("--seed", "1", "--frames", str(frames)), cwd=folder,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    code, out, shown = short_run.finish()
+    check((code, out) == (0, "") and "frame" not in shown, f"a short run on a console: {code}, {out!r}, {shown!r}")
+    code, out, shown = long_run.finish()
+    pieces = shown.split("\r")
+    lines = [re.fullmatch(progress, piece) for piece in pieces if "frame" in piece]
+    check(code == 0 and out == "" and len(lines) >= 3 and all(lines), f"a long run on a console: {code}, {out!r}, "
+          f"{len(lines)} lines: {shown!r}")
+    if lines and all(lines):
+        done = [int(line.group(1)) for line in lines]
+        check(done == sorted(set(done)) and 0 < done[0] < frames, f"frames done in turn: {done}")
+    # The line is taken off the screen at the end.
+    check(pieces[-1] == "" and len(pieces) >= 2 and pieces[-2].strip() == "" and len(pieces[-2]) >= 40,
+          f"the console's last line: {pieces[-3:]!r}")
+    out, err = piped.communicate(timeout=120)
+    check((piped.returncode, out, err) == (0, b"", b""), f"a long run, stderr a pipe: {piped.returncode}, {err!r}")
+
+
+def test_determinism(sim, folder):
+    # Seeds 1 and 2 first open the gate in frame 11, with slots of different
+    # widths (x = 82..88 and 82..90).
+    runs = {(seed, frames): sim.picture(folder, "--seed", str(seed), "--frames", str(frames))
+            for seed, frames in ((1, 10), (2, 10), (1, 11), (2, 11), (1, 300), (2, 300))}
+    again = sim.picture(folder, "--seed", "1", "--frames", "300")
+    if None in runs.values() or again is None:
+        return
+    check(runs[(1, 300)] == again, "the same seed gave different pictures after 300 frames")
+    check(runs[(1, 10)] == runs[(2, 10)], "different seeds differ before the gate first opens")
+    check(runs[(1, 11)] != runs[(2, 11)], "different seeds give the same picture after the first opening")
+    check(runs[(1, 300)] != runs[(2, 300)], "different seeds give the same picture after 300 frames")
+    _, _, rows = decode_png(runs[(1, 11)])
+    gate = bytes(rows[59][80:93])
+    check(gate == bytes([WALL, WALL] + [EMPTY] * 7 + [WALL] * 4), f"seed 1's first opening: {list(gate)}")
+
+
+def identify(path):
+    """Each picture of a GIF as ImageMagick reads it, (width, height, delay
+    in hundredths of a second, disposal), and its loop count: 0 for ever,
+    None when it has none."""
+    done = subprocess.run(["identify", "-format", "%w %h %T %D\n", str(path)], capture_output=True, timeout=60)
+    pictures = [(int(w), int(h), int(delay), dispose) for w, h, delay, dispose in
+                (line.split() for line in done.stdout.decode().splitlines())]
+    verbose = subprocess.run(["identify", "-verbose", f"{path}[0]"], capture_output=True, timeout=60)
+    loop = re.search(r"^ *Iterations: (\d+)$", verbose.stdout.decode(), re.M)
+    return pictures, int(loop.group(1)) if loop else None
+
+
+def rgb(picture):
+    """The RGB bytes of a picture as ImageMagick decodes it; FILE.gif[N] is
+    the animation's Nth."""
+    return subprocess.run(["convert", str(picture), "rgb:-"], capture_output=True, timeout=60).stdout
+
+
+UNTIMED = (r"korvel-sim: warning: the system's GIF encoder (stored neither|did not store) "
+           r"(the delay of (\d+) cs \([^)]+: 0x[0-9A-F]{8}\))?( nor )?(the loop \([^)]+: 0x[0-9A-F]{8}\))?; "
+           r"viewers show the pictures at [a-z ,]+\n")
+
+
+def check_timing(name, err, pictures, loop, delay):
+    """Every picture shown for delay cs, left in place, and the animation
+    looping for ever; or, where the system's encoder stores no metadata
+    (Wine's), the warning that tells what it did not store, and then
+    nothing of it in the file."""
+    warning = re.fullmatch(UNTIMED, err)
+    if not check(err == "" or warning, f"{name}: {err!r}"):
+        return
+    untimed = warning is not None and warning.group(2) is not None
+    unlooped = warning is not None and warning.group(5) is not None
+    if untimed:
+        check(warning.group(3) == str(delay), f"{name}: the warning tells a delay of {warning.group(3)} cs")
+    timing = {(d, dispose) for _, _, d, dispose in pictures}
+    check(timing == ({(0, "Undefined")} if untimed else {(delay, "None")}), f"{name}: delays and disposal {timing}")
+    check(loop == (None if unlooped else 0), f"{name}: loop count {loop}")
+
+
+def test_animation(sim, folder):
+    folder = pathlib.Path(folder)
+    # Seed 3 opens the gate in frame 11: grains fall through the pictures.
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "40", "--every", "4", "--gif", "anim.gif",
+                             "--png", "last.png")
+    if not check(code == 0 and out == "", f"--gif with --png: {code}, {out!r}, {err!r}"):
+        return
+    pictures, loop = identify(folder / "anim.gif")
+    # The world at start and after every 4 frames, each shown for the 12 cs
+    # that 4 frames take at 30 ms.
+    check(len(pictures) == 11 and {(w, h) for w, h, _, _ in pictures} == {(WIDTH, HEIGHT)},
+          f"--every 4 of 40 frames: {len(pictures)} pictures of {sorted({(w, h) for w, h, _, _ in pictures})}")
+    check_timing("--every 4", err, pictures, loop, 12)
+    # Picture N is the world after 4 N frames, cell for cell in the PNG's colours.
+    for picture, frames in ((0, 0), (5, 20), (10, 40)):
+        png = folder / f"after-{frames}.png"
+        if frames != 40:
+            code, _, err = sim.run(folder, "--seed", "3", "--frames", str(frames), "--png", png.name)
+            check(code == 0, f"--png after {frames} frames: {code}, {err!r}")
+        else:
+            png = folder / "last.png"
+        shown = rgb(f"{folder / 'anim.gif'}[{picture}]")
+        check(len(shown) == WIDTH * HEIGHT * 3 and shown == rgb(png),
+              f"picture {picture} of the animation is not the PNG after {frames} frames")
+    check(rgb(folder / "after-0.png") != rgb(folder / "after-20.png"), "the world did not change in 20 frames")
+    # By default every second frame, the last one left out where the frames
+    # do not end on one: frames 0, 2 and 4 of 5, shown for 6 cs each.
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "5", "--gif", "default.gif")
+    pictures, loop = identify(folder / "default.gif")
+    check(code == 0 and len(pictures) == 3, f"--gif of 5 frames: {code}, {len(pictures)} pictures, {err!r}")
+    check_timing("the default step", err, pictures, loop, 6)
+    check(sorted(files(folder)) == ["after-0.png", "after-20.png", "anim.gif", "default.gif", "last.png"],
+          f"the runs left {sorted(files(folder))}")
+
+
+def test_unplaceable_animation(sim, folder):
+    # A folder of the animation's name: refused before the frames, and when
+    # it comes in their place during the run, the animation cannot be put in
+    # place. Either way exit code 1, one line and no temporary file left.
+    folder = pathlib.Path(folder)
+    (folder / "anim.gif").mkdir()
+    code, out, err = sim.run(folder, "--frames", "3", "--gif", "anim.gif")
+    check(code == 1 and out == "" and err.startswith("korvel-sim: cannot open the picture file anim.gif: ")
+          and err.count("\n") == 1, f"--gif naming a folder: {code}, {out!r}, {err!r}")
+    (folder / "anim.gif").rmdir()
+    frames = frames_lasting(sim, folder, 5)
+    if frames is None:
+        return
+    run = sim.start_on_console(folder, "--seed", "1", "--frames", str(frames), "--gif", "anim.gif",
+                               "--every", "21845")
+    shown = run.read(until=r"frame \d+ of", timeout=60)
+    if check(run.process.poll() is None and "frame" in shown, f"the long run was not running: {shown!r}"):
+        (folder / "anim.gif").mkdir()
+    code, out, shown = run.finish()
+    # The console breaks the line where it is full.
+    shown = shown.replace("\r\r\n", "")
+    check(code == 1 and "korvel-sim: cannot write the picture file anim.gif: " in shown
+          and shown.endswith("; it is as it was"),
+          f"--gif whose name became a folder's during the run: {code}, {out!r}, {shown[-300:]!r}")
+    check(list(folder.iterdir()) == [folder / "anim.gif"] and not any((folder / "anim.gif").iterdir()),
+          f"the failed runs left {sorted(path.name for path in folder.rglob('*'))}")
+
+
+def main():
+    build, exe = pathlib.Path(sys.argv[1]), sys.argv[2]
+    sim = Sim(build, exe)
+    for test in (test_options, test_output_failures, test_lint, test_picture, test_same_file,
+                 test_picture_replaced_whole, test_progress, test_determinism, test_animation,
+                 test_unplaceable_animation):
+        with tempfile.TemporaryDirectory() as folder:
+            before, start = len(failures), time.monotonic()
+            test(sim, folder)
+            print(f"{test.__name__}: {'ok' if len(failures) == before else 'FAILED'} "
+                  f"({time.monotonic() - start:.1f} s)")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
