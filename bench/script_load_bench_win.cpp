@@ -9,6 +9,7 @@
 #include <string>
 #include <windows.h>
 
+#include "app/script_run.h"
 #include "draw/primitives_win.h"
 #include "script/scene_script.h"
 #include "support/test_host_win.h"

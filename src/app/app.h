@@ -1,6 +1,6 @@
-// The application: the palette, the scene, the gate and the frame loop. The
-// start-up steps and the frame's work are separate functions so that a
-// program without a window can run the very same world.
+// The world that the three programs share: the palette, the scene, the gate
+// and the frame's work. The start-up steps and the frame's work are separate
+// functions so that a program without a window can run the very same world.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,3 @@ inline constexpr int32_t FRAME_PERIOD_MS = 30;
 // draws the palette, the scene, the reservoir's grains, the scene script and
 // the border into the Surface. Draws into the Surface only.
 void BuildWorld(uint32_t seed);
-
-// The application main: shows the window, builds the world and runs the frame
-// loop, paced at 30 ms. It does not return; the process ends in a pump.
-void AppMain();

@@ -1,21 +1,18 @@
-// The application main and the drawing of the scene and the gate, through
-// the primitives into the Surface.
+// The world that korvel.exe, the screensaver and korvel-sim share: the
+// palette, the scene and the gate, drawn through the primitives into the
+// Surface, and the frame's work on it.
 #include "app/app.h"
 
 #include <array>
-#include <ctime>
 
+#include "app/script_run.h"
 #include "draw/primitives_win.h"
-#include "host/frame.h"
-#include "script/scene_script.h"
 #include "sim/gate.h"
 #include "sim/grain_step.h"
 #include "sim/reservoir.h"
 #include "sim/world.h"
 #include "surface/palette_win.h"
 #include "surface/surface_win.h"
-#include "ui/placement_win.h"
-#include "ui/system_menu_win.h"
 
 namespace {
 
@@ -116,21 +113,4 @@ void BuildWorld(uint32_t seed)
     LoadSceneScript();
     // After the script, so that no script can open the border.
     DrawBorder();
-}
-
-void AppMain()
-{
-    RestoreWindowPosition();
-    BuildSystemMenu();
-    RegisterUiHandlers();
-
-    BuildWorld(static_cast<uint32_t>(std::time(nullptr)));
-    Present();
-
-    for (;;) {
-        AdvanceFrame();
-        PumpMessages();
-        Present();
-        WaitSince(-FRAME_PERIOD_MS);
-    }
 }

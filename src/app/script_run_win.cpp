@@ -1,12 +1,13 @@
 // Running the scene script: each accepted line becomes one drawing call into
 // the Surface, or a new pen width for the lines after it.
+#include "app/script_run.h"
+
 #include <cstdio>
 
 #include "draw/primitives_win.h"
 #include "host/clock.h"
 #include "host/frame.h"
 #include "host/pacing.h"
-#include "script/scene_script.h"
 #include "surface/palette_win.h"
 #include "surface/surface_win.h"
 

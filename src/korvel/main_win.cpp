@@ -4,8 +4,8 @@
 
 #include <mmsystem.h>
 
-#include "app/app.h"
 #include "host/startup_win.h"
+#include "korvel/app_main.h"
 #include "surface/surface_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int)

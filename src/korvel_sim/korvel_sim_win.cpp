@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "app/script_run.h"
 #include "korvel_sim/sim_options.h"
 #include "korvel_sim/surface_png_win.h"
-#include "script/scene_script.h"
 #include "script/script_lint.h"
 #include "sim/gate.h"
 #include "sim/reservoir.h"

@@ -14,6 +14,7 @@
 #include <mmsystem.h>
 
 #include "app/app.h"
+#include "app/script_run.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
 #include "host/startup_win.h"
@@ -21,7 +22,6 @@
 #include "res/resource_ids.h"
 #include "saver/saver.h"
 #include "saver/saver_screens.h"
-#include "script/scene_script.h"
 #include "sim/world.h"
 #include "surface/surface_win.h"
 #include "ui/about_box_win.h"

@@ -1,6 +1,7 @@
 // The scene script "init.txt": a text file of drawing commands, one a line,
-// read once at start-up to add walls and shapes to the scene. Reading and
-// parsing are platform-free; running a command draws through the primitives.
+// read once at start-up to add walls and shapes to the scene: its reading and
+// parsing, free of the platform. Running it is the application's
+// (app/script_run.h).
 #pragma once
 
 #include <array>
@@ -115,18 +116,3 @@ int32_t LookupScriptWord(const char* token);
 enum class ScriptVerdict : uint8_t { RUNS, UNKNOWN_WORD, FIELD_COUNT, COLOUR };
 // Judges one parsed line with its field count, as RunScriptCommand acts on it.
 ScriptVerdict CheckScriptCommand(const ScriptLine& line, int32_t count);
-
-// The script that LoadSceneScript runs: "init.txt" in the current directory;
-// korvel-sim names another with --script.
-extern const char* ScriptFileName;
-// A full path read in its place when set: the screensaver's script lies beside
-// it, in a folder whose name may be in any script and of any length.
-extern const wchar_t* ScriptFilePath;
-
-// Runs the script ScriptFilePath, or ScriptFileName, then sets the pen width
-// back to 0. Returns 1 if the file could be opened, 0 if not (nothing changes).
-int32_t LoadSceneScript();
-
-// Executes one parsed line with its field count. A line whose count its
-// command does not accept, or whose colour is outside 0..3, does nothing.
-void RunScriptCommand(const ScriptLine& line, int32_t count);

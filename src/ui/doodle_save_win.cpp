@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/script_run.h"
 #include "files/whole_file_win.h"
 #include "script/scene_script.h"
 #include "surface/surface_win.h"

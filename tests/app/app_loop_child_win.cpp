@@ -16,10 +16,10 @@
 #include <vector>
 #include <windows.h>
 
-#include "app/app.h"
 #include "host/clock.h"
 #include "host/frame.h"
 #include "host/window_win.h"
+#include "korvel/app_main.h"
 #include "sim/gate.h"
 #include "support/korvel_window_win.h"
 #include "support/test_clock.h"

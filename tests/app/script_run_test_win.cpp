@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "script/scene_script_variants.h"
+#include "app/script_run.h"
 #include "draw/primitives_win.h"
 #include "script/scene_script.h"
+#include "script/scene_script_variants.h"
 #include "sim/world.h"
 #include "support/child_process_win.h"
 #include "support/test_host_win.h"

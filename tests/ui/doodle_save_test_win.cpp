@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script_run.h"
 #include "script/scene_script.h"
 #include "sim/world.h"
 #include "surface/surface_win.h"
