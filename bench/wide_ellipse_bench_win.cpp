@@ -125,10 +125,10 @@ void CallsTable(int count)
 {
     const COLORREF wall = PaletteColor(CELL_WALL);
     const auto [l, t, r, b] = FINDING;
-    std::vector<CellPoint> points;
+    std::vector<Point> points;
     EllipseOutlinePoints(l, t, r, b, points);
     std::vector<POINT> chain;
-    for (const CellPoint& p : points)
+    for (const Point& p : points)
         chain.push_back({p.x, p.y});
     chain.push_back(chain.front());
     const auto pieces = [&](HDC dc, size_t piece) {

@@ -10,12 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "sim/world.h"
-
-// The cells left..right - 1 of the rows top..bottom - 1.
-struct CellRect {
-    int32_t left, top, right, bottom;
-};
 
 // The cells of one row: from..to, less holeFrom..holeTo.
 struct RowCells {

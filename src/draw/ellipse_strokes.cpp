@@ -37,7 +37,7 @@ constexpr LineCell ToLine(StampDirection direction, int32_t x, int32_t y)
     }
 }
 
-constexpr CellPoint ToCell(StampDirection direction, int32_t along, int32_t line)
+constexpr Point ToCell(StampDirection direction, int32_t along, int32_t line)
 {
     switch (direction) {
     case ALONG_ROWS:
@@ -176,7 +176,7 @@ void TakeRuns(StampDirection direction, std::vector<Run>& runs)
 
 // Polylines over the runs of one direction: each goes on from a run that
 // none goes on to, through every run it can go on to, a line at a time.
-void AddPolylines(StampDirection direction, const std::vector<Run>& runs, std::vector<CellPoint>& vertices,
+void AddPolylines(StampDirection direction, const std::vector<Run>& runs, std::vector<Point>& vertices,
     std::vector<uint32_t>& counts)
 {
     const size_t count = runs.size();
@@ -209,7 +209,7 @@ void AddPolylines(StampDirection direction, const std::vector<Run>& runs, std::v
         line = end;
     }
     const auto add = [&](int32_t along, int32_t line) {
-        const CellPoint p = ToCell(direction, along, line);
+        const Point p = ToCell(direction, along, line);
         if (vertices.back().x != p.x || vertices.back().y != p.y)
             vertices.push_back(p);
     };
@@ -254,7 +254,7 @@ void AddPolylines(StampDirection direction, const std::vector<Run>& runs, std::v
 // The direction nearest to the outline's at p: its normal, the gradient of
 // (x / a)^2 + (y / c)^2 about the middle, against the lines halfway between
 // the axes and the diagonals.
-StampDirection Heading(CellPoint p, int64_t twiceMiddleX, int64_t twiceMiddleY, int64_t a, int64_t c)
+StampDirection Heading(Point p, int64_t twiceMiddleX, int64_t twiceMiddleY, int64_t a, int64_t c)
 {
     constexpr double TAN_PI_8 = 0.41421356237309503;
     const double nx = static_cast<double>(2 * p.x - twiceMiddleX) * static_cast<double>(c * c);
@@ -272,7 +272,7 @@ void FinishStamps(StrokeStamps& stamps)
 {
     stamps.reach = 0;
     for (size_t step = 0; step < 9; ++step) {
-        std::vector<CellPoint> cells;
+        std::vector<Point> cells;
         for (const StampLine& row : stamps.lines[ALONG_ROWS][step]) {
             stamps.reach =
                 std::max({stamps.reach, std::abs(row.offset), std::abs(row.from), std::abs(row.to)});
@@ -283,7 +283,7 @@ void FinishStamps(StrokeStamps& stamps)
         for (int32_t d = ALONG_COLUMNS; d < STAMP_DIRECTIONS; ++d) {
             const auto direction = static_cast<StampDirection>(d);
             std::vector<LineCell> along;
-            for (const CellPoint& cell : cells)
+            for (const Point& cell : cells)
                 along.push_back(ToLine(direction, cell.x, cell.y));
             std::sort(along.begin(), along.end(), [](LineCell a, LineCell b) {
                 return a.line != b.line ? a.line < b.line : a.along < b.along;
@@ -301,7 +301,7 @@ void FinishStamps(StrokeStamps& stamps)
 }
 
 void EllipseOutlinePoints(
-    int32_t left, int32_t top, int32_t right, int32_t bottom, std::vector<CellPoint>& points)
+    int32_t left, int32_t top, int32_t right, int32_t bottom, std::vector<Point>& points)
 {
     points.clear();
     const int64_t l = std::min(left, right), r = std::max(left, right);
@@ -337,29 +337,29 @@ void EllipseOutlinePoints(
     const auto mirror = [&](bool across, int64_t odd) {
         const size_t half = points.size();
         for (size_t i = half - static_cast<size_t>(odd); i-- > 0;) {
-            const CellPoint p = points[i];
-            points.push_back(across ? CellPoint{static_cast<int32_t>(l + r - 1 - p.x), p.y}
-                                    : CellPoint{p.x, static_cast<int32_t>(t + b - 1 - p.y)});
+            const Point p = points[i];
+            points.push_back(across ? Point{static_cast<int32_t>(l + r - 1 - p.x), p.y}
+                                    : Point{p.x, static_cast<int32_t>(t + b - 1 - p.y)});
         }
     };
     mirror(true, width % 2);
     mirror(false, height % 2);
 }
 
-void StrokedOutline(const std::vector<CellPoint>& points, const StrokeStamps& stamps,
-    std::vector<CellPoint>& vertices, std::vector<uint32_t>& counts)
+void StrokedOutline(const std::vector<Point>& points, const StrokeStamps& stamps,
+    std::vector<Point>& vertices, std::vector<uint32_t>& counts)
 {
     const int32_t reach = stamps.reach;
     const size_t count = points.size();
     int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
-    for (const CellPoint& p : points) {
+    for (const Point& p : points) {
         left = std::min(left, p.x);
         right = std::max(right, p.x);
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
     for (size_t i = 0; i < count; ++i) {
-        const CellPoint p = points[i], q = points[i + 1 < count ? i + 1 : 0];
+        const Point p = points[i], q = points[i + 1 < count ? i + 1 : 0];
         // A step of no length strokes nothing of its own: its point's join
         // is in the stamps of the steps on either side.
         if ((p.x == q.x && p.y == q.y) || p.x + reach < 0 || p.x - reach >= WIDTH || p.y + reach < 0 ||

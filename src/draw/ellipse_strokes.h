@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-struct CellPoint {
-    int32_t x, y;
-};
+#include "geometry/geometry.h"
 
 // The directions the cells of a stamp, and the runs of the outline, are
 // listed along: rows, columns, and the diagonals down to the right and down
@@ -51,7 +49,7 @@ void FinishStamps(StrokeStamps& stamps);
 // two cells thin or less, which GDI draws as a box. Exact for boxes up to
 // 2^16 across, more than GDI is handed.
 void EllipseOutlinePoints(
-    int32_t left, int32_t top, int32_t right, int32_t bottom, std::vector<CellPoint>& points);
+    int32_t left, int32_t top, int32_t right, int32_t bottom, std::vector<Point>& points);
 
 // The Surface cells of the closed chain through points, each step stroked
 // with its stamp, as one-cell polylines that set exactly those cells:
@@ -62,5 +60,5 @@ void EllipseOutlinePoints(
 // between, so that they are few and long. A segment sets every cell it
 // passes but its end, and a polyline's last vertex is a step past its last
 // cell.
-void StrokedOutline(const std::vector<CellPoint>& points, const StrokeStamps& stamps,
-    std::vector<CellPoint>& vertices, std::vector<uint32_t>& counts);
+void StrokedOutline(const std::vector<Point>& points, const StrokeStamps& stamps,
+    std::vector<Point>& vertices, std::vector<uint32_t>& counts);

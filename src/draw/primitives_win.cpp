@@ -163,8 +163,8 @@ bool MeasureStamps(int32_t width, StrokeStamps& stamps)
 
 // The last wide ellipse's outline points and polylines: kept from call to
 // call to spare their allocations.
-std::vector<CellPoint> OutlinePoints;
-std::vector<CellPoint> OutlineVertices;
+std::vector<Point> OutlinePoints;
+std::vector<Point> OutlineVertices;
 std::vector<uint32_t> OutlineCounts;
 std::vector<POINT> Vertices;
 std::vector<DWORD> Counts;

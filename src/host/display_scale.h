@@ -33,8 +33,8 @@ constexpr int32_t CellFromPixel(int32_t pixel, int32_t scale)
 }
 
 // The cell under a mouse position as the mouse messages carry it in lParam.
-constexpr MousePoint CellPointFromLParam(intptr_t lParam, int32_t scale)
+constexpr Point CellPointFromLParam(intptr_t lParam, int32_t scale)
 {
-    const MousePoint pixel = MousePointFromLParam(lParam);
+    const Point pixel = MousePointFromLParam(lParam);
     return {CellFromPixel(pixel.x, scale), CellFromPixel(pixel.y, scale)};
 }

@@ -81,7 +81,7 @@ BOOL CopyScaledSurface(HDC dc)
         0, SurfaceWidth, SurfaceHeight);
 }
 
-MousePoint CellFromLParam(LPARAM lParam)
+Point CellFromLParam(LPARAM lParam)
 {
     return CellPointFromLParam(lParam, DisplayScale);
 }

@@ -25,4 +25,4 @@ void ScaleWindow(HWND window, UINT dpi, const RECT* suggested);
 // Copies the Surface into the window at DisplayScale, each cell a square.
 BOOL CopyScaledSurface(HDC dc);
 // The cell under a mouse position as the mouse messages carry it.
-MousePoint CellFromLParam(LPARAM lParam);
+Point CellFromLParam(LPARAM lParam);

@@ -65,6 +65,6 @@ template <typename Item> constexpr void RingClear(InputRing<Item>& ring)
 // window that shows each cell as scale x scale pixels.
 constexpr MouseState ClickFromPosition(uint32_t position, int32_t buttons, int32_t scale)
 {
-    const MousePoint cell = CellPointFromLParam(position, scale);
+    const Point cell = CellPointFromLParam(position, scale);
     return {cell.x, cell.y, buttons};
 }

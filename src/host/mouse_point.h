@@ -6,12 +6,9 @@
 
 #include <cstdint>
 
-struct MousePoint {
-    int32_t x;
-    int32_t y;
-};
+#include "geometry/geometry.h"
 
-constexpr MousePoint MousePointFromLParam(intptr_t lParam)
+constexpr Point MousePointFromLParam(intptr_t lParam)
 {
     const auto bits = static_cast<uintptr_t>(lParam);
     return {static_cast<int16_t>(static_cast<uint16_t>(bits)),

@@ -75,7 +75,7 @@ SaverCommand ParseSaverCommand(std::string_view tail)
     return command;
 }
 
-SaverView FitSurface(int32_t clientWidth, int32_t clientHeight)
+PixelRect FitSurface(int32_t clientWidth, int32_t clientHeight)
 {
     if (clientWidth <= 0 || clientHeight <= 0)
         return {0, 0, 0, 0};
@@ -95,10 +95,10 @@ SaverView FitSurface(int32_t clientWidth, int32_t clientHeight)
     return {(clientWidth - width) / 2, (clientHeight - height) / 2, width, height};
 }
 
-SaverLayout LayOutFullScreen(const ScreenRect& virtualScreen, const ScreenRect& primary)
+SaverLayout LayOutFullScreen(const PixelRect& virtualScreen, const PixelRect& primary)
 {
-    const ScreenRect window = virtualScreen.width > 0 && virtualScreen.height > 0 ? virtualScreen : primary;
-    SaverView view = FitSurface(primary.width, primary.height);
+    const PixelRect window = virtualScreen.width > 0 && virtualScreen.height > 0 ? virtualScreen : primary;
+    PixelRect view = FitSurface(primary.width, primary.height);
     view.x += primary.x - window.x;
     view.y += primary.y - window.y;
     return {window, view};

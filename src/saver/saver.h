@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/geometry.h"
+
 enum class SaverMode : uint8_t {
     ABOUT, // "/c", with or without an owner, or no switch at all
     FULL_SCREEN, // "/s"
@@ -28,28 +30,13 @@ SaverCommand ParseSaverCommand(std::string_view tail);
 // Where the Surface is drawn in a client area: the largest whole factor that
 // fits, each cell a square of pixels, centred; in an area smaller than the
 // Surface, shrunk to fit with its shape kept.
-struct SaverView {
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-};
-SaverView FitSurface(int32_t clientWidth, int32_t clientHeight);
-
-// A rectangle of the screen: its top-left corner, which lies left of or above
-// the origin on monitors left of or above the primary, and its size.
-struct ScreenRect {
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-};
+PixelRect FitSurface(int32_t clientWidth, int32_t clientHeight);
 
 // The full-screen window, in screen coordinates, and where the Surface goes
 // in its client area.
 struct SaverLayout {
-    ScreenRect window;
-    SaverView view;
+    PixelRect window;
+    PixelRect view;
 };
 
 // The full-screen layout over a desktop: one window over the whole virtual
@@ -60,7 +47,7 @@ struct SaverLayout {
 // a second place a frame would make every copy whole, and a whole magnified
 // copy costs about 12 times the idle animation at 4K. A virtual screen the
 // system could not tell (empty) leaves the window over the primary alone.
-SaverLayout LayOutFullScreen(const ScreenRect& virtualScreen, const ScreenRect& primary);
+SaverLayout LayOutFullScreen(const PixelRect& virtualScreen, const PixelRect& primary);
 
 // The Surface shrunk into a width x height picture of cell values, rows
 // stride bytes apart. Each pixel shows the most telling of the cells it

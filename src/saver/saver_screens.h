@@ -7,8 +7,8 @@
 #include "saver/saver.h"
 
 struct SaverScreens {
-    ScreenRect virtualScreen; // the rectangle around every monitor
-    ScreenRect primary;
+    PixelRect virtualScreen; // the rectangle around every monitor
+    PixelRect primary;
 };
 
 SaverScreens FindSaverScreens();

@@ -58,10 +58,10 @@ HDC ShrunkDC = nullptr;
 HBITMAP ShrunkBitmap = nullptr;
 uint8_t* Shrunk = nullptr;
 int32_t ShrunkStride = 0;
-SaverView ShrunkView = {};
+PixelRect ShrunkView = {};
 
 // A bitmap of the view's size, made anew when the view changes size.
-bool MakeShrunkBitmap(const SaverView& view)
+bool MakeShrunkBitmap(const PixelRect& view)
 {
     if (Shrunk != nullptr && view.width == ShrunkView.width && view.height == ShrunkView.height)
         return true;
@@ -92,7 +92,7 @@ bool MakeShrunkBitmap(const SaverView& view)
 
 void CopySurface(HDC dc)
 {
-    const SaverView view = SaverWindowView();
+    const PixelRect view = SaverWindowView();
     if (view.width >= SURFACE_WIDTH) {
         WinGStretchBlt(
             dc, view.x, view.y, view.width, view.height, SurfaceDC, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT);
@@ -178,7 +178,7 @@ void RegisterSaverClass()
 }
 
 // Where the full-screen window goes over the monitors there are now.
-ScreenRect LayOutScreens()
+PixelRect LayOutScreens()
 {
     const SaverScreens screens = FindSaverScreens();
     FullScreenLayout = LayOutFullScreen(screens.virtualScreen, screens.primary);
@@ -189,7 +189,7 @@ ScreenRect LayOutScreens()
 // repainted black, since the Surface may have moved off what it showed.
 void CoverScreensAgain(HWND window)
 {
-    const ScreenRect at = LayOutScreens();
+    const PixelRect at = LayOutScreens();
     SetWindowPos(window, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -202,7 +202,7 @@ HWND CreateSaverWindow(HWND parent)
     PreviewParent = parent;
     RegisterSaverClass();
     if (FullScreen) {
-        const ScreenRect at = LayOutScreens();
+        const PixelRect at = LayOutScreens();
         return CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS_NAME, WINDOW_TITLE, WS_POPUP, at.x, at.y, at.width,
             at.height, nullptr, nullptr, AppInstance, nullptr);
     }
@@ -212,7 +212,7 @@ HWND CreateSaverWindow(HWND parent)
         nullptr, AppInstance, nullptr);
 }
 
-SaverView SaverWindowView()
+PixelRect SaverWindowView()
 {
     return FullScreen ? FullScreenLayout.view : FitSurface(ClientWidth, ClientHeight);
 }

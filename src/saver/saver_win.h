@@ -19,7 +19,7 @@ HWND CreateSaverWindow(HWND parent);
 // Where the Surface goes in the saver window's client area: full screen,
 // fitted to the primary monitor where that lies in the window; in the
 // preview, fitted to the client area.
-SaverView SaverWindowView();
+PixelRect SaverWindowView();
 
 // A frame's copy of the Surface to the saver window, there: only the cells
 // that changed since the last copy, or all of it when the window may show

@@ -35,7 +35,7 @@ bool Changed(const uint8_t* cells, int32_t index, uint8_t& colour)
 
 } // namespace
 
-CellArea StrokeArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
+CellRect StrokeArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
 {
     // A wide pen's round ends reach half its width past the points; a whole
     // width more leaves room for the rasteriser's rounding.
@@ -46,7 +46,7 @@ CellArea StrokeArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widt
         Clamp(int64_t{std::max(y1, y2)} + reach + 1, SURFACE_HEIGHT)};
 }
 
-void KeepStrokeArea(const uint8_t* cells, CellArea area)
+void KeepStrokeArea(const uint8_t* cells, CellRect area)
 {
     for (int32_t y = area.top; y < area.bottom; ++y) {
         const int32_t row = y * SURFACE_WIDTH;
@@ -55,7 +55,7 @@ void KeepStrokeArea(const uint8_t* cells, CellArea area)
     }
 }
 
-void NoteStrokeChanges(const uint8_t* cells, CellArea area)
+void NoteStrokeChanges(const uint8_t* cells, CellRect area)
 {
     for (int32_t y = area.top; y < area.bottom; ++y) {
         for (int32_t x = area.left; x < area.right; ++x) {

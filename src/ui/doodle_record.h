@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "sim/world.h"
 
 // A cell's mark: untouched since the last save, or what it was (open or
@@ -18,22 +19,14 @@ inline constexpr uint8_t DOODLE_WAS_WALL = 2;
 
 extern std::array<uint8_t, SURFACE_CELLS> DoodleMarks;
 
-// Cells from left to right - 1 and top to bottom - 1.
-struct CellArea {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-
 // The cells a segment of width pixels from (x1, y1) to (x2, y2) can reach,
 // cut to the Surface; empty (right <= left) when it lies wholly outside.
-CellArea StrokeArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
+CellRect StrokeArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
 
 // Around one stroke: KeepStrokeArea before it is drawn, NoteStrokeChanges
 // after, with the same area and the Surface's cells.
-void KeepStrokeArea(const uint8_t* cells, CellArea area);
-void NoteStrokeChanges(const uint8_t* cells, CellArea area);
+void KeepStrokeArea(const uint8_t* cells, CellRect area);
+void NoteStrokeChanges(const uint8_t* cells, CellRect area);
 
 // A solid box of cells, both corners included, and the colour it gets.
 struct DoodleBox {

@@ -15,7 +15,7 @@ int32_t DoodleEnabled = 0;
 int32_t PenSizeChoice = 0;
 int32_t EraserSizeChoice = 0;
 int32_t DragMode = DRAG_NONE;
-MousePoint DragPoint = {0, 0};
+Point DragPoint = {0, 0};
 
 namespace {
 
@@ -76,12 +76,12 @@ LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
 {
     if (DoodleEnabled == 0 || DragMode == DRAG_NONE)
         return 0;
-    const MousePoint point = CellFromLParam(lParam);
+    const Point point = CellFromLParam(lParam);
     const bool pen = DragMode == DRAG_PEN;
     const int32_t width = 2 * (pen ? PenSizeChoice : EraserSizeChoice);
     // What the segment changes is kept for saving the doodle; the Surface's
     // bits are read only after GDI has finished drawing into them.
-    const CellArea area = StrokeArea(DragPoint.x, DragPoint.y, point.x, point.y, width);
+    const CellRect area = StrokeArea(DragPoint.x, DragPoint.y, point.x, point.y, width);
     GdiFlush();
     KeepStrokeArea(Surface, area);
     SetPenWidth(width);

@@ -15,7 +15,7 @@ extern int32_t DoodleEnabled; // 1 while mouse drawing is on
 extern int32_t PenSizeChoice; // 0..2: the pen is 2 x this wide
 extern int32_t EraserSizeChoice; // 0..2: the eraser is 2 x this wide
 extern int32_t DragMode; // DRAG_NONE, DRAG_PEN or DRAG_ERASER
-extern MousePoint DragPoint; // where the drag's next segment starts
+extern Point DragPoint; // where the drag's next segment starts
 
 LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,13 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-// A rectangle of cells: columns left .. right - 1, rows top .. bottom - 1.
-struct CellRect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
+#include "geometry/geometry.h"
 
 // The picture is compared in tiles of this many cells a side, the unit of
 // what is sent. Small tiles send fewer unchanged cells; larger ones give

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint64_t SHORT_FORM_FRAMES = 10000;
 
-LPARAM MouseAt(MousePoint point)
+LPARAM MouseAt(Point point)
 {
     return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
 }

@@ -26,7 +26,7 @@ TEST(EllipseStrokes, OutlinePointsAreAClosedChainOfUnitStepsInTheBox)
     for (int32_t w = 3; w <= 40; ++w)
         for (int32_t h = 3; h <= 40; ++h)
             boxes.push_back({100, 200, 100 + w, 200 + h});
-    std::vector<CellPoint> points;
+    std::vector<Point> points;
     for (const Box& box : boxes) {
         EllipseOutlinePoints(box.left, box.top, box.right, box.bottom, points);
         const int32_t l = std::min(box.left, box.right), r = std::max(box.left, box.right) - 1;
@@ -35,7 +35,7 @@ TEST(EllipseStrokes, OutlinePointsAreAClosedChainOfUnitStepsInTheBox)
         std::set<Cell> cells;
         int32_t lowX = r, highX = l, lowY = b, highY = t;
         for (size_t i = 0; i < points.size(); ++i) {
-            const CellPoint p = points[i], q = points[(i + 1) % points.size()];
+            const Point p = points[i], q = points[(i + 1) % points.size()];
             ASSERT_LE(std::abs(q.x - p.x), 1) << box.left << "," << box.top << " point " << i;
             ASSERT_LE(std::abs(q.y - p.y), 1) << box.left << "," << box.top << " point " << i;
             cells.insert({p.x, p.y});
@@ -60,14 +60,14 @@ TEST(EllipseStrokes, OutlinePointsAreAClosedChainOfUnitStepsInTheBox)
 // The cells a one-cell polyline sets, by GDI's rules for the segments
 // StrokedOutline makes: one along a row, a column or a diagonal sets every
 // cell but its end (a single step just its start). False for any other.
-bool PolylineCells(const CellPoint* vertices, uint32_t count, std::set<Cell>& cells)
+bool PolylineCells(const Point* vertices, uint32_t count, std::set<Cell>& cells)
 {
     for (uint32_t i = 0; i + 1 < count; ++i) {
-        const CellPoint p = vertices[i], q = vertices[i + 1];
+        const Point p = vertices[i], q = vertices[i + 1];
         const int32_t dx = q.x - p.x, dy = q.y - p.y;
         if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
             const int32_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-            for (CellPoint c = p; c.x != q.x || c.y != q.y; c.x += sx, c.y += sy)
+            for (Point c = p; c.x != q.x || c.y != q.y; c.x += sx, c.y += sy)
                 cells.insert({c.x, c.y});
         } else {
             return false;
@@ -84,7 +84,7 @@ TEST(EllipseStrokes, PolylinesSetTheStampsCellsWithinTheSurface)
     std::mt19937 random(11);
     std::uniform_int_distribution<int32_t> offset(-70, 70), rows(1, 6);
     std::uniform_int_distribution<int32_t> corner(-150, 500), size(3, 700);
-    std::vector<CellPoint> points, vertices;
+    std::vector<Point> points, vertices;
     std::vector<uint32_t> counts;
     for (int round = 0; round < 60; ++round) {
         StrokeStamps stamps;
@@ -100,7 +100,7 @@ TEST(EllipseStrokes, PolylinesSetTheStampsCellsWithinTheSurface)
         EllipseOutlinePoints(left, top, left + size(random), top + size(random), points);
         std::set<Cell> want;
         for (size_t i = 0; i < points.size(); ++i) {
-            const CellPoint p = points[i], q = points[(i + 1) % points.size()];
+            const Point p = points[i], q = points[(i + 1) % points.size()];
             for (const StampLine& row : stamps.lines[ALONG_ROWS][StampIndex(q.x - p.x, q.y - p.y)])
                 for (int32_t x = p.x + row.from; x <= p.x + row.to; ++x)
                     if (x >= 0 && x < SURFACE_WIDTH && p.y + row.offset >= 0 &&

@@ -12,7 +12,7 @@ struct Case {
     int32_t y;
 };
 
-TEST(MousePoint, TakesEachHalfAsASigned16BitNumber)
+TEST(Point, TakesEachHalfAsASigned16BitNumber)
 {
     constexpr Case cases[] = {
         {0x00000000, 0, 0}, {0x0191014F, 335, 401}, {0x0005FFFB, -5, 5}, // left of the window
@@ -24,7 +24,7 @@ TEST(MousePoint, TakesEachHalfAsASigned16BitNumber)
         // Zero- or sign-extended to a 64-bit LPARAM, the point is the same.
         for (const intptr_t lParam :
             {static_cast<intptr_t>(c.lParam), static_cast<intptr_t>(static_cast<int32_t>(c.lParam))}) {
-            const MousePoint p = MousePointFromLParam(lParam);
+            const Point p = MousePointFromLParam(lParam);
             EXPECT_EQ(p.x, c.x) << std::hex << c.lParam;
             EXPECT_EQ(p.y, c.y) << std::hex << c.lParam;
         }

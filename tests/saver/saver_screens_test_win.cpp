@@ -31,12 +31,12 @@ SaverScreens FindSaverScreens()
 
 namespace {
 
-constexpr ScreenRect PRIMARY = {0, 0, 1280, 1024};
+constexpr PixelRect PRIMARY = {0, 0, 1280, 1024};
 
 struct DesktopCase {
     const char* name;
-    ScreenRect virtualScreen;
-    SaverView view; // in the window's client coordinates
+    PixelRect virtualScreen;
+    PixelRect view; // in the window's client coordinates
 };
 
 const DesktopCase LEFT = {
@@ -54,14 +54,9 @@ std::array<int32_t, 4> Corners(const RECT& r)
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-std::array<int32_t, 4> Corners(const ScreenRect& r)
+std::array<int32_t, 4> Corners(const PixelRect& r)
 {
     return {r.x, r.y, r.width, r.height};
-}
-
-std::array<int32_t, 4> Corners(const SaverView& v)
-{
-    return {v.x, v.y, v.width, v.height};
 }
 
 // A 32-bit picture of the window's client area as it shows it now.
@@ -102,7 +97,7 @@ Picture ReadClientArea()
 // Where the part of the client area that lies on the test display differs
 // from the Surface magnified into view and black around it: the first few
 // places and their number.
-std::string Differences(const Picture& shown, const SaverView& view)
+std::string Differences(const Picture& shown, const PixelRect& view)
 {
     RGBQUAD table[4] = {};
     GetDIBColorTable(SurfaceDC, 0, 4, table);

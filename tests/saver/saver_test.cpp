@@ -67,7 +67,7 @@ TEST(SaverCommand, SwitchesHandlesAndEverythingElse)
 struct FitCase {
     int32_t clientWidth;
     int32_t clientHeight;
-    SaverView view;
+    PixelRect view;
 };
 
 TEST(FitSurface, LargestWholeFactorCentredElseShrunkWithItsShape)
@@ -89,7 +89,7 @@ TEST(FitSurface, LargestWholeFactorCentredElseShrunkWithItsShape)
         {-5, 10, {0, 0, 0, 0}},
     };
     for (const FitCase& c : cases) {
-        const SaverView view = FitSurface(c.clientWidth, c.clientHeight);
+        const PixelRect view = FitSurface(c.clientWidth, c.clientHeight);
         EXPECT_EQ((std::array{view.x, view.y, view.width, view.height}),
             (std::array{c.view.x, c.view.y, c.view.width, c.view.height}))
             << c.clientWidth << " x " << c.clientHeight;
@@ -98,10 +98,10 @@ TEST(FitSurface, LargestWholeFactorCentredElseShrunkWithItsShape)
 
 struct DesktopCase {
     const char* name;
-    ScreenRect virtualScreen;
-    ScreenRect primary;
-    ScreenRect window;
-    SaverView view;
+    PixelRect virtualScreen;
+    PixelRect primary;
+    PixelRect window;
+    PixelRect view;
 };
 
 TEST(LayOutFullScreen, EveryMonitorCoveredTheSurfaceOnThePrimaryInClientCoordinates)

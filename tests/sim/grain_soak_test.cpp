@@ -42,7 +42,7 @@ void TickGateCells(uint8_t* cells)
 // One move of a drag: a line of squares as wide as the pen (one cell for
 // size 0), clipped to the world, then the border again, as the handler
 // redraws it.
-void StrokeCells(uint8_t* cells, MousePoint from, MousePoint to, int32_t width, uint8_t value)
+void StrokeCells(uint8_t* cells, Point from, Point to, int32_t width, uint8_t value)
 {
     const int32_t side = std::max(1, width);
     const int32_t dx = to.x - from.x, dy = to.y - from.y;

@@ -50,7 +50,7 @@ struct Stroke {
     bool pen;
     int32_t size;
     int moves;
-    std::array<MousePoint, 6> points;
+    std::array<Point, 6> points;
 };
 
 inline Stroke RandomStroke(std::mt19937& random)
@@ -69,7 +69,7 @@ inline Stroke RandomStroke(std::mt19937& random)
         if (random() % 4 == 0) {
             stroke.points[i] = {anywhere(SURFACE_WIDTH), anywhere(SURFACE_HEIGHT)};
         } else {
-            const MousePoint from = stroke.points[i - 1];
+            const Point from = stroke.points[i - 1];
             stroke.points[i] = {from.x + static_cast<int32_t>(random() % 61) - 30,
                 from.y + static_cast<int32_t>(random() % 61) - 30};
         }

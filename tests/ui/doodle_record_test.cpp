@@ -17,7 +17,7 @@ namespace {
 using Cells = std::vector<uint8_t>;
 
 // A stroke that sets the area's cells to colour.
-void Stroke(Cells& cells, CellArea area, uint8_t colour)
+void Stroke(Cells& cells, CellRect area, uint8_t colour)
 {
     KeepStrokeArea(cells.data(), area);
     for (int32_t y = area.top; y < area.bottom; ++y)
@@ -62,7 +62,7 @@ protected:
 
 struct BoxCase {
     const char* what;
-    std::vector<std::pair<CellArea, uint8_t>> strokes;
+    std::vector<std::pair<CellRect, uint8_t>> strokes;
     std::vector<DoodleBox> boxes;
 };
 
@@ -156,19 +156,19 @@ TEST_F(DoodleRecordTest, TheLinesDrawTheDoodleAgainCellForCell)
 
 TEST(StrokeArea, ReachesPastThePenAndStaysOnTheSurface)
 {
-    const CellArea thin = StrokeArea(100, 50, 90, 60, 0);
+    const CellRect thin = StrokeArea(100, 50, 90, 60, 0);
     EXPECT_EQ(thin.left, 89);
     EXPECT_EQ(thin.top, 49);
     EXPECT_EQ(thin.right, 102);
     EXPECT_EQ(thin.bottom, 62);
-    const CellArea wide = StrokeArea(100, 50, 100, 50, 4);
+    const CellRect wide = StrokeArea(100, 50, 100, 50, 4);
     EXPECT_EQ(wide.left, 95);
     EXPECT_EQ(wide.right, 106);
     // A captured drag far left and below: cut to the Surface, no overflow.
-    const CellArea far = StrokeArea(INT32_MIN, 10, INT32_MAX, 20, 4);
+    const CellRect far = StrokeArea(INT32_MIN, 10, INT32_MAX, 20, 4);
     EXPECT_EQ(far.left, 0);
     EXPECT_EQ(far.right, SURFACE_WIDTH);
-    const CellArea outside = StrokeArea(-50, -50, -40, -40, 4);
+    const CellRect outside = StrokeArea(-50, -50, -40, -40, 4);
     EXPECT_LE(outside.right, outside.left);
 }
 
