@@ -34,9 +34,8 @@ DWORD WriteBytes(HANDLE file, const void* bytes, DWORD size)
     return error;
 }
 
-DWORD PutFileInPlace(const wchar_t* path, const wchar_t* prefix, FileContent write, const void* content)
+DWORD FolderOf(const wchar_t* path, std::array<wchar_t, MAX_PATH>& folder)
 {
-    std::array<wchar_t, MAX_PATH> folder = {};
     wchar_t* name = nullptr;
     const DWORD length = GetFullPathNameW(path, MAX_PATH, folder.data(), &name);
     if (length == 0)
@@ -47,6 +46,15 @@ DWORD PutFileInPlace(const wchar_t* path, const wchar_t* prefix, FileContent wri
     if (name == nullptr)
         return ERROR_DIRECTORY;
     *name = L'\0';
+    return 0;
+}
+
+DWORD PutFileInPlace(const wchar_t* path, const wchar_t* prefix, FileContent write, const void* content)
+{
+    std::array<wchar_t, MAX_PATH> folder = {};
+    const DWORD found = FolderOf(path, folder);
+    if (found != 0)
+        return found;
     std::array<wchar_t, MAX_PATH> temporary = {};
     if (GetTempFileNameW(folder.data(), prefix, 0, temporary.data()) == 0)
         return GetLastError();

@@ -1,7 +1,9 @@
-// Replacing a file whole or not at all: what korvel-sim's pictures and the
-// doodle's save use, so that a failure or a stop never leaves a short file.
+// Replacing a file whole or not at all (an atomic replace): what korvel-sim's
+// pictures and the doodle's save use, so that a failure or a stop never
+// leaves a short file.
 #pragma once
 
+#include <array>
 #include <windows.h>
 
 // What goes into the new file: written through file, from what the caller
@@ -16,3 +18,8 @@ DWORD PutFileInPlace(const wchar_t* path, const wchar_t* prefix, FileContent wri
 
 // Writes size bytes; a write that takes fewer is a full disk.
 DWORD WriteBytes(HANDLE file, const void* bytes, DWORD size);
+
+// The full path of the folder that holds path, with its closing backslash:
+// where a temporary file goes that is to be renamed over path. Returns 0 or
+// the Windows error code.
+DWORD FolderOf(const wchar_t* path, std::array<wchar_t, MAX_PATH>& folder);

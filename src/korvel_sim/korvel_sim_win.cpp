@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/script_run.h"
+#include "files/error_words_win.h"
 #include "korvel_sim/sim_options.h"
 #include "korvel_sim/surface_png_win.h"
 #include "script/script_lint.h"
@@ -106,16 +107,19 @@ void PrintBench(uint64_t frames, uint32_t seed, const BenchTotals& totals)
             totals.quietFrames);
 }
 
-// The system's words for an error code, without the closing full stop and
-// line end.
+// The system's words for an error code in the ANSI code page, as the narrow
+// calls give them, without the closing full stop and line end.
 std::string ErrorText(DWORD error)
 {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string words = length > 0 && text != nullptr ? std::string(text, length) : "";
-    LocalFree(text);
+    const std::wstring wide = ErrorWords(error);
+    std::string words;
+    const int length = WideCharToMultiByte(
+        CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    if (length > 0) {
+        words.resize(static_cast<size_t>(length));
+        WideCharToMultiByte(
+            CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), words.data(), length, nullptr, nullptr);
+    }
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.'))
         words.pop_back();
     if (words.empty()) {

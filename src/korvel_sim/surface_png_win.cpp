@@ -23,22 +23,17 @@ template <typename T> void Release(T*& object)
     object = nullptr;
 }
 
-// The folder that holds path, with its closing backslash: where the
-// temporary file goes, so that the rename stays on one volume.
-DWORD FolderOf(const char* path, std::string& folder)
+// A path of korvel-sim's command line, in the ANSI code page, for the wide
+// calls.
+std::wstring WidePath(const char* path)
 {
-    char* name = nullptr;
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(path, MAX_PATH, full, &name);
-    if (length == 0)
-        return GetLastError();
-    if (length >= MAX_PATH)
-        return ERROR_FILENAME_EXCED_RANGE;
-    // A path that ends in a separator names a folder, not a file.
-    if (name == nullptr)
-        return ERROR_DIRECTORY;
-    folder.assign(full, name);
-    return 0;
+    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+    wide.pop_back(); // the zero, which c_str() gives again
+    return wide;
 }
 
 // An encoder that writes into memory, and the colour table as the palette
@@ -177,15 +172,12 @@ struct Bytes {
 };
 
 // The picture into path's place, korvel-sim's temporary file kvsXXXX.tmp
-// beside it. The path is in the code page of korvel-sim's command line.
+// beside it.
 DWORD PutInPlace(const char* path, const void* bytes, DWORD size)
 {
-    std::array<wchar_t, MAX_PATH> wide = {};
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), MAX_PATH) == 0)
-        return GetLastError();
     const Bytes picture = {bytes, size};
     return PutFileInPlace(
-        wide.data(), L"kvs",
+        WidePath(path).c_str(), L"kvs",
         [](HANDLE file, const void* content) {
             const auto* b = static_cast<const Bytes*>(content);
             return WriteBytes(file, b->data, b->size);
@@ -230,8 +222,8 @@ uint16_t AnimationDelay = 0;
 
 DWORD CheckSurfacePngTarget(const char* path)
 {
-    std::string folder;
-    DWORD error = FolderOf(path, folder);
+    std::array<wchar_t, MAX_PATH> folder = {};
+    const DWORD error = FolderOf(WidePath(path).c_str(), folder);
     if (error != 0)
         return error;
     // Opened, not created or emptied: the old picture stays until the new one
@@ -244,10 +236,10 @@ DWORD CheckSurfacePngTarget(const char* path)
             return GetLastError();
         CloseHandle(file);
     }
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder.c_str(), "kvs", 0, temporary) == 0)
+    std::array<wchar_t, MAX_PATH> temporary = {};
+    if (GetTempFileNameW(folder.data(), L"kvs", 0, temporary.data()) == 0)
         return GetLastError();
-    DeleteFileA(temporary);
+    DeleteFileW(temporary.data());
     return 0;
 }
 

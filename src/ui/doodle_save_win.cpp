@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/script_run.h"
+#include "files/error_words_win.h"
 #include "files/whole_file_win.h"
 #include "script/scene_script.h"
 #include "surface/surface_win.h"
@@ -15,22 +16,6 @@
 namespace {
 
 constexpr DWORD COPY_CHUNK = 64 * 1024;
-
-// The system's words for an error code, in the user's language.
-std::wstring ErrorWords(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
-    LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r'))
-        words.pop_back();
-    if (words.empty())
-        words = L"Error " + std::to_wstring(error) + L".";
-    return words;
-}
 
 std::string Stamp()
 {
@@ -169,6 +154,8 @@ void SaveDoodle(HWND owner)
     // Windows says only "Access is denied" for both of these.
     const DWORD attributes = GetFileAttributesW(shown);
     std::wstring reason = ErrorWords(error);
+    if (reason.empty())
+        reason = L"Error " + std::to_wstring(error) + L".";
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         reason = L"It is a folder, not a file. " + reason;
     else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
