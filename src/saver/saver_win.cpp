@@ -67,10 +67,7 @@ bool MakeShrunkBitmap(const PixelRect& view)
         return true;
     if (ShrunkDC == nullptr)
         ShrunkDC = WinGCreateDC();
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } format = {};
+    SurfaceHeader format = {};
     WinGRecommendDIBFormat(reinterpret_cast<BITMAPINFO*>(&format));
     format.header.biWidth = view.width;
     format.header.biHeight = -view.height;

@@ -20,15 +20,6 @@ int ClientWidth = 0;
 int ClientHeight = 0;
 int PaletteChangePending = 0;
 
-namespace {
-// A header with room for a full 256-entry colour table: 40 + 256 x 4 bytes.
-struct SurfaceHeader {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[256];
-};
-static_assert(sizeof(SurfaceHeader) == 1064);
-} // namespace
-
 int CreateSurface()
 {
     SurfaceWidth = SURFACE_WIDTH;

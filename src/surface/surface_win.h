@@ -27,6 +27,14 @@ extern int ClientHeight;
 // Set while the system announces a palette change; realized after the pump.
 extern int PaletteChangePending;
 
+// The header of an 8-bit bitmap with room for a full 256-entry colour table:
+// 40 + 256 x 4 bytes.
+struct SurfaceHeader {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+static_assert(sizeof(SurfaceHeader) == 1064);
+
 // Creates SurfaceDC, the Surface bitmap and its pixel memory, paints it white
 // and leaves the null pen and brush in SurfaceDC and WindowDC. Returns 0 when
 // done, 1 when WinG refused the format, the DC or the bitmap.
