@@ -4,7 +4,9 @@
 // it in time that grows with the region, so a large outline takes some
 // milliseconds. Here the chain is the same and each step's cells come from
 // the pen itself (a stamp, measured once by drawing that one step with GDI);
-// their union is the outline, handed back as one-cell polylines.
+// their union is the outline, handed back as one-cell polylines. Only Wine's
+// GDI needs it: the primitives stroke wide ellipse outlines this way where
+// they run on Wine (StrokeWideEllipses), and hand them to Ellipse on Windows.
 #pragma once
 
 #include <array>

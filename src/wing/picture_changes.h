@@ -1,6 +1,6 @@
 // What changed in an 8-bit picture since the copy last sent to the screen,
 // found by comparing it with a record of that copy and gathered into a few
-// rectangles, so that a frame sends only those. Free of the platform: the
+// rectangles (the dirty rectangles), so that a frame sends only those. Free of the platform: the
 // window's copy, the screensaver's magnified and shrunk copies and the
 // benchmarks all use it.
 #pragma once
