@@ -135,6 +135,10 @@ void EndCodes(GifAnimation& gif)
 {
     if (gif.prefix >= 0)
         PutCode(gif, static_cast<uint32_t>(gif.prefix));
+    // The decoder adds a string for the code just read, as if one more
+    // pixel followed, and reads the end code at the width that gives.
+    if (gif.prefix >= 0 && gif.nextCode == 1u << gif.codeWidth && gif.codeWidth < LZW_WIDTH_MAX)
+        ++gif.codeWidth;
     PutCode(gif, ClearCode(gif) + 1u); // end of information
     if (gif.bitCount > 0)
         PutDataByte(gif, static_cast<uint8_t>(gif.bits & 0xFF));
