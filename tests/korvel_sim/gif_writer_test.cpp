@@ -159,12 +159,17 @@ std::vector<Rect> ChangedRects(const Case& c)
 // its rectangle and the loop with what was written.
 void CheckRead(const Case& c, const std::vector<uint8_t>& file)
 {
+    // All that ImageMagick says of the file, before any check can end the
+    // test and leave the file behind.
     const std::string path = SaveFile(c.name, file);
+    const std::string frames = Output(Convert() + " '" + path + "' -coalesce -depth 8 rgb:-");
+    const std::string lines = Output(Identify() + " -format '%T %D %W %H %w %h %X %Y\\n' '" + path + "'");
+    const std::string verbose = Output(Identify() + " -verbose '" + path + "' 2>/dev/null");
+    std::remove(path.c_str());
+
     const Movie& m = c.movie;
     const int32_t w = m.width * c.scale;
     const int32_t h = m.height * c.scale;
-
-    const std::string frames = Output(Convert() + " '" + path + "' -coalesce -depth 8 rgb:-");
     const size_t frameBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
     ASSERT_EQ(frames.size(), frameBytes * m.pictures.size()) << "frames of " << w << " x " << h;
     for (size_t i = 0; i < m.pictures.size(); ++i) {
@@ -187,7 +192,6 @@ void CheckRead(const Case& c, const std::vector<uint8_t>& file)
     }
 
     const std::vector<Rect> rects = ChangedRects(c);
-    const std::string lines = Output(Identify() + " -format '%T %D %W %H %w %h %X %Y\\n' '" + path + "'");
     size_t at = 0;
     for (size_t i = 0; i < m.pictures.size(); ++i) {
         const size_t end = lines.find('\n', at);
@@ -212,7 +216,6 @@ void CheckRead(const Case& c, const std::vector<uint8_t>& file)
 
     // ImageMagick tells each frame's loop count, 0 for ever, only where the
     // file has the NETSCAPE2.0 extension.
-    const std::string verbose = Output(Identify() + " -verbose '" + path + "' 2>/dev/null");
     size_t endless = 0;
     for (size_t i = verbose.find("Iterations: "); i != std::string::npos;
          i = verbose.find("Iterations: ", i + 1)) {
@@ -220,7 +223,6 @@ void CheckRead(const Case& c, const std::vector<uint8_t>& file)
         ++endless;
     }
     EXPECT_EQ(endless, m.pictures.size()) << "frames that loop for ever";
-    std::remove(path.c_str());
 }
 
 std::vector<uint8_t> Noise(std::mt19937& random, size_t cells, int colours)
