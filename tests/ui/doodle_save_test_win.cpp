@@ -262,4 +262,109 @@ TEST_F(DoodleSave, TheMenuItemSavesToInitTxtInTheCurrentFolder)
     EXPECT_EQ(Walls(Restarted()), Walls(drawn));
 }
 
+// The system's own words, as the message gives them.
+std::wstring SystemWords(DWORD error)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = text != nullptr ? text : L"";
+    LocalFree(text);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r'))
+        words.pop_back();
+    return words;
+}
+
+TEST_F(DoodleSave, ARefusalNamesTheFileAndItsCauseInTheMenusLanguage)
+{
+    enum class Kind { READ_ONLY, FOLDER, HELD, NO_FOLDER };
+    struct Case {
+        Kind kind;
+        const char* what;
+        const wchar_t* cause;
+    };
+    const Case cases[] = {
+        {Kind::READ_ONLY, "read-only", L"ファイルは読み取り専用です。"},
+        {Kind::FOLDER, "a folder of that name", L"ファイルではなくフォルダーです。"},
+        // It lets others read, write and delete: only the replace at the end
+        // would have failed, or under Wine replaced it all the same.
+        {Kind::HELD, "held open by another program", L"ほかのプログラムがファイルを開いています。"},
+        {Kind::NO_FOLDER, "its folder missing", L"保存先のフォルダーがありません。"},
+    };
+    const std::string old = "; my walls\r\n";
+    DrawSome(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = c.kind == Kind::NO_FOLDER ? folder + L"\\missing\\init.txt" : script;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.kind == Kind::FOLDER)
+            ASSERT_TRUE(CreateDirectoryW(script.c_str(), nullptr));
+        else
+            Put(script, old);
+        if (c.kind == Kind::READ_ONLY)
+            SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_READONLY);
+        if (c.kind == Kind::HELD)
+            held = CreateFileW(script.c_str(), GENERIC_READ,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                FILE_ATTRIBUTE_NORMAL, nullptr);
+        WholeFile file;
+        const DWORD error = SaveDoodleTo(path.c_str(), file);
+        const std::wstring message = DoodleSaveMessage(path, error, file);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_NE(error, 0u);
+        EXPECT_EQ(
+            message.rfind(L"落書きを保存できませんでした。\n" + path + L"\n\n" + c.cause + L"\n", 0), 0u)
+            << testing::PrintToString(message);
+        EXPECT_NE(message.find(SystemWords(error)), std::wstring::npos) << testing::PrintToString(message);
+        EXPECT_NE(message.find(L"ファイルは元のままです。"), std::wstring::npos);
+        if (c.kind == Kind::FOLDER) {
+            EXPECT_TRUE(RemoveDirectoryW(script.c_str()));
+        } else {
+            EXPECT_EQ(Bytes(script), old);
+            DeleteFileW(script.c_str());
+        }
+    }
+}
+
+TEST_F(DoodleSave, AScriptPastTheOld260CharactersIsSavedAndNamedShortened)
+{
+    // A folder of more than 260 characters, as Korvel may be started in.
+    std::wstring deep = folder;
+    for (const wchar_t name : {L'a', L'b', L'c'})
+        deep += L"\\" + std::wstring(100, name);
+    std::wstring made = L"\\\\?\\" + folder;
+    for (const wchar_t name : {L'a', L'b', L'c'})
+        ASSERT_TRUE(CreateDirectoryW((made += L"\\" + std::wstring(100, name)).c_str(), nullptr));
+    const std::wstring longScript = deep + L"\\init.txt";
+    const std::wstring extended = L"\\\\?\\" + longScript;
+    ASSERT_GE(longScript.size(), 260u);
+    DrawSome(false);
+    EXPECT_EQ(SaveDoodleTo(longScript.c_str()), 0u);
+    EXPECT_EQ(Bytes(extended).rfind("; drawn with the doodle pen, saved ", 0), 0u);
+
+    DrawSome(true);
+    SetFileAttributesW(extended.c_str(), FILE_ATTRIBUTE_READONLY);
+    WholeFile file;
+    const DWORD error = SaveDoodleTo(longScript.c_str(), file);
+    const std::wstring message = DoodleSaveMessage(longScript, error, file);
+    SetFileAttributesW(extended.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // The path's line: its start and its end, the file's name in full.
+    const size_t first = message.find(L'\n') + 1;
+    const std::wstring shown = message.substr(first, message.find(L'\n', first) - first);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(shown.size(), 120u) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.substr(0, 20), longScript.substr(0, 20));
+    EXPECT_EQ(shown.substr(shown.size() - 20), longScript.substr(longScript.size() - 20));
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+
+    DeleteFileW(extended.c_str());
+    for (int i = 0; i < 3; ++i) {
+        RemoveDirectoryW(made.c_str());
+        made.resize(made.rfind(L'\\'));
+    }
+}
+
 } // namespace
