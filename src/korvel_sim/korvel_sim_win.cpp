@@ -168,36 +168,30 @@ struct Target {
 
 // Why a picture file was refused: korvel-sim's words where the system's
 // alone would mislead, then the system's.
+struct RefusalCause {
+    FileRefusal refusal;
+    const char* words;
+};
+constexpr RefusalCause REFUSAL_WORDS[] = {
+    {FileRefusal::FOLDER, "It is a folder, not a file"},
+    {FileRefusal::DEVICE, "It is a device, not a file"},
+    {FileRefusal::NO_FOLDER, "Its folder is not there"},
+    {FileRefusal::FOLDER_REFUSES, "Its folder takes no new file"},
+    {FileRefusal::TOO_LONG, "A name in its path is too long"},
+    {FileRefusal::READ_ONLY, "It is read-only"},
+    {FileRefusal::IN_USE, "Another program has it open"},
+};
+
 std::string Reason(DWORD error, FileRefusal refusal)
 {
-    const char* cause = nullptr;
-    switch (refusal) {
-    case FileRefusal::NONE:
-        break;
-    case FileRefusal::FOLDER:
-        cause = "It is a folder, not a file";
-        break;
-    case FileRefusal::DEVICE:
-        // Refused by korvel-sim, not by the system, which has no more to say.
-        return "It is a device, not a file";
-    case FileRefusal::NO_FOLDER:
-        cause = "Its folder is not there";
-        break;
-    case FileRefusal::FOLDER_REFUSES:
-        cause = "Its folder takes no new file";
-        break;
-    case FileRefusal::TOO_LONG:
-        cause = "A name in its path is too long";
-        break;
-    case FileRefusal::READ_ONLY:
-        cause = "It is read-only";
-        break;
-    case FileRefusal::IN_USE:
-        cause = "Another program has it open";
-        break;
+    for (const RefusalCause& text : REFUSAL_WORDS) {
+        // A device is refused by korvel-sim, not by the system, which has
+        // no more to say.
+        if (text.refusal == refusal)
+            return refusal == FileRefusal::DEVICE ? text.words
+                                                  : std::string(text.words) + ". " + ErrorText(error);
     }
-    const std::string words = ErrorText(error);
-    return cause == nullptr ? words : std::string(cause) + ". " + words;
+    return ErrorText(error);
 }
 
 int CannotOpen(const Target& target, DWORD error, FileRefusal refusal)

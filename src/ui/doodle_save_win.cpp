@@ -110,26 +110,25 @@ DWORD WriteScript(WholeFile& file, const void* content)
 
 // The cause in the menu's language, where the system's words alone would
 // mislead or say nothing.
+struct RefusalWording {
+    FileRefusal refusal;
+    const wchar_t* words;
+};
+constexpr RefusalWording REFUSAL_WORDS[] = {
+    {FileRefusal::FOLDER, L"ファイルではなくフォルダーです。"},
+    {FileRefusal::DEVICE, L"ファイルではなくデバイスです。"},
+    {FileRefusal::NO_FOLDER, L"保存先のフォルダーがありません。"},
+    {FileRefusal::FOLDER_REFUSES, L"保存先のフォルダーに新しいファイルを作れません。"},
+    {FileRefusal::TOO_LONG, L"パスの中に長すぎる名前があります。"},
+    {FileRefusal::READ_ONLY, L"ファイルは読み取り専用です。"},
+    {FileRefusal::IN_USE, L"ほかのプログラムがファイルを開いています。"},
+};
+
 const wchar_t* RefusalWords(FileRefusal refusal)
 {
-    switch (refusal) {
-    case FileRefusal::NONE:
-        break;
-    case FileRefusal::FOLDER:
-        return L"ファイルではなくフォルダーです。";
-    case FileRefusal::DEVICE:
-        return L"ファイルではなくデバイスです。";
-    case FileRefusal::NO_FOLDER:
-        return L"保存先のフォルダーがありません。";
-    case FileRefusal::FOLDER_REFUSES:
-        return L"保存先のフォルダーに新しいファイルを作れません。";
-    case FileRefusal::TOO_LONG:
-        return L"パスの中に長すぎる名前があります。";
-    case FileRefusal::READ_ONLY:
-        return L"ファイルは読み取り専用です。";
-    case FileRefusal::IN_USE:
-        return L"ほかのプログラムがファイルを開いています。";
-    }
+    for (const RefusalWording& text : REFUSAL_WORDS)
+        if (text.refusal == refusal)
+            return text.words;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "files/whole_file_win.h"
+#include "support/file_setup_win.h"
 
 namespace {
 
@@ -157,49 +158,32 @@ TEST_F(WholeFileTest, WhenTheLastStepFailsTheFinishedFileIsKeptOrRemovedAsAsked)
 
 TEST_F(WholeFileTest, RefusesAtTheStartWithTheCauseAndMakesNothing)
 {
-    enum class Setup { NONE, FOLDER, FILE, READ_ONLY, HELD };
     struct Case {
         const char* what;
         std::wstring path;
-        Setup setup;
+        FileSetup setup;
         FileRefusal refusal;
     };
     const Case cases[] = {
-        {"a folder", target, Setup::FOLDER, FileRefusal::FOLDER},
-        {"a name that ends in a separator", folder + L"\\", Setup::NONE, FileRefusal::FOLDER},
-        {"a device", L"NUL", Setup::NONE, FileRefusal::DEVICE},
-        {"its folder missing", folder + L"\\missing\\x.png", Setup::NONE, FileRefusal::NO_FOLDER},
-        {"a name of 256 characters", folder + L"\\" + std::wstring(252, L'n') + L".png", Setup::NONE,
+        {"a folder", target, FileSetup::FOLDER, FileRefusal::FOLDER},
+        {"a name that ends in a separator", folder + L"\\", FileSetup::NONE, FileRefusal::FOLDER},
+        {"a device", L"NUL", FileSetup::NONE, FileRefusal::DEVICE},
+        {"its folder missing", folder + L"\\missing\\x.png", FileSetup::NONE, FileRefusal::NO_FOLDER},
+        {"a name of 256 characters", folder + L"\\" + std::wstring(252, L'n') + L".png", FileSetup::NONE,
             FileRefusal::TOO_LONG},
-        {"read-only", target, Setup::READ_ONLY, FileRefusal::READ_ONLY},
-        // It lets others read, write and delete: only the replace at the end
-        // would fail, on Windows.
-        {"held open by another program", target, Setup::HELD, FileRefusal::IN_USE},
+        {"read-only", target, FileSetup::READ_ONLY, FileRefusal::READ_ONLY},
+        {"held open by another program", target, FileSetup::HELD, FileRefusal::IN_USE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.setup == Setup::FOLDER)
-            CreateDirectoryW(target.c_str(), nullptr);
-        if (c.setup == Setup::READ_ONLY || c.setup == Setup::HELD)
-            Put(target, "old");
-        if (c.setup == Setup::READ_ONLY)
-            SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-        if (c.setup == Setup::HELD)
-            held = CreateFileW(target.c_str(), GENERIC_READ,
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE held = SetUpFile(c.setup, target, "old");
         const std::vector<std::wstring> before = Names();
         WholeFile file;
         EXPECT_NE(StartWholeFile(file, c.path.c_str(), L"kvt"), 0u);
         EXPECT_EQ(file.refusal, c.refusal);
         EXPECT_EQ(file.handle, INVALID_HANDLE_VALUE);
         EXPECT_EQ(Names(), before);
-        if (held != INVALID_HANDLE_VALUE)
-            CloseHandle(held);
-        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(target.c_str());
-        RemoveDirectoryW(target.c_str());
+        TearDownFile(target, held);
     }
 }
 

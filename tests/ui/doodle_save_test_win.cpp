@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/script_run.h"
+#include "files/error_words_win.h"
 #include "script/scene_script.h"
 #include "sim/world.h"
+#include "support/file_setup_win.h"
 #include "surface/surface_win.h"
 #include "ui/doodle_record.h"
 #include "ui/doodle_save_win.h"
@@ -262,69 +264,41 @@ TEST_F(DoodleSave, TheMenuItemSavesToInitTxtInTheCurrentFolder)
     EXPECT_EQ(Walls(Restarted()), Walls(drawn));
 }
 
-// The system's own words, as the message gives them.
-std::wstring SystemWords(DWORD error)
-{
-    wchar_t* text = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = text != nullptr ? text : L"";
-    LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r'))
-        words.pop_back();
-    return words;
-}
-
 TEST_F(DoodleSave, ARefusalNamesTheFileAndItsCauseInTheMenusLanguage)
 {
-    enum class Kind { READ_ONLY, FOLDER, HELD, NO_FOLDER };
     struct Case {
-        Kind kind;
         const char* what;
+        FileSetup setup;
+        bool folderMissing;
         const wchar_t* cause;
     };
     const Case cases[] = {
-        {Kind::READ_ONLY, "read-only", L"ファイルは読み取り専用です。"},
-        {Kind::FOLDER, "a folder of that name", L"ファイルではなくフォルダーです。"},
-        // It lets others read, write and delete: only the replace at the end
-        // would have failed, or under Wine replaced it all the same.
-        {Kind::HELD, "held open by another program", L"ほかのプログラムがファイルを開いています。"},
-        {Kind::NO_FOLDER, "its folder missing", L"保存先のフォルダーがありません。"},
+        {"read-only", FileSetup::READ_ONLY, false, L"ファイルは読み取り専用です。"},
+        {"a folder of that name", FileSetup::FOLDER, false, L"ファイルではなくフォルダーです。"},
+        // Under Wine the save would have replaced it all the same.
+        {"held open by another program", FileSetup::HELD, false,
+            L"ほかのプログラムがファイルを開いています。"},
+        {"its folder missing", FileSetup::NONE, true, L"保存先のフォルダーがありません。"},
     };
     const std::string old = "; my walls\r\n";
     DrawSome(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::wstring path = c.kind == Kind::NO_FOLDER ? folder + L"\\missing\\init.txt" : script;
-        HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.kind == Kind::FOLDER)
-            ASSERT_TRUE(CreateDirectoryW(script.c_str(), nullptr));
-        else
-            Put(script, old);
-        if (c.kind == Kind::READ_ONLY)
-            SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_READONLY);
-        if (c.kind == Kind::HELD)
-            held = CreateFileW(script.c_str(), GENERIC_READ,
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                FILE_ATTRIBUTE_NORMAL, nullptr);
+        const std::wstring path = c.folderMissing ? folder + L"\\missing\\init.txt" : script;
+        HANDLE held = SetUpFile(c.setup, script, old);
         WholeFile file;
         const DWORD error = SaveDoodleTo(path.c_str(), file);
         const std::wstring message = DoodleSaveMessage(path, error, file);
-        if (held != INVALID_HANDLE_VALUE)
-            CloseHandle(held);
-        SetFileAttributesW(script.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::string after = Bytes(script);
+        TearDownFile(script, held);
         EXPECT_NE(error, 0u);
         EXPECT_EQ(
             message.rfind(L"落書きを保存できませんでした。\n" + path + L"\n\n" + c.cause + L"\n", 0), 0u)
             << testing::PrintToString(message);
-        EXPECT_NE(message.find(SystemWords(error)), std::wstring::npos) << testing::PrintToString(message);
+        EXPECT_NE(message.find(ErrorWords(error)), std::wstring::npos) << testing::PrintToString(message);
         EXPECT_NE(message.find(L"ファイルは元のままです。"), std::wstring::npos);
-        if (c.kind == Kind::FOLDER) {
-            EXPECT_TRUE(RemoveDirectoryW(script.c_str()));
-        } else {
-            EXPECT_EQ(Bytes(script), old);
-            DeleteFileW(script.c_str());
+        if (c.setup == FileSetup::READ_ONLY || c.setup == FileSetup::HELD) {
+            EXPECT_EQ(after, old);
         }
     }
 }
