@@ -98,6 +98,10 @@ def start_xvfb(size):
     return process, f":{number.decode().strip()}"
 
 
+def remove_dpi(build):
+    wine_env(build, "exec", "wine", "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
+
+
 def restart_server(build, display):
     """The prefix's persistent wineserver, stopped and started again for
     display (None: the build tree's own, as tools/wine-env up leaves it)."""
@@ -124,11 +128,14 @@ def main():
                 restart_server(build, display)
                 about_box(build, exe, remote_exe, display, (100, 400))
             finally:
+                # Before the server starts again on its own display, whose
+                # desktop keeps the DPI set when it starts.
+                remove_dpi(build)
                 restart_server(build, None)
                 xvfb.terminate()
                 xvfb.wait()
     finally:
-        wine_env(build, "exec", "wine", "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
+        remove_dpi(build)
     return kd.report(failures)
 
 
