@@ -154,8 +154,17 @@ def kill_session(session):
 
 
 def files(folder):
-    """Every file of a folder, by name, with its bytes."""
-    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir() if path.is_file()}
+    """Every file of a folder, by name, with its bytes; one that goes while
+    it is read (a killed run's new file, as Wine's server closes it) is not
+    there."""
+    found = {}
+    for path in pathlib.Path(folder).iterdir():
+        try:
+            if path.is_file():
+                found[path.name] = path.read_bytes()
+        except FileNotFoundError:
+            pass
+    return found
 
 
 def settled(folder, expected, seconds=10):
