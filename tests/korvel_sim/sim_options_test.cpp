@@ -236,18 +236,22 @@ TEST(SimProgress, ANarrowConsoleLosesWholeFieldsNotCharacters)
     EXPECT_EQ(ProgressLine(0, 500, 1500, 41), "frame 0 of 500 (0.0 %), time left unknown");
     EXPECT_EQ(ProgressLine(0, 500, 1500, 40), "0.0 %, time left unknown");
 
-    // On a console of 50 columns each line keeps to 49, so that it never
-    // wraps, and still covers the one before.
+    // On a console exactly as wide as the whole line, which would wrap
+    // there, each line keeps a column short, and still covers the one before.
     const auto steady = [](uint64_t done) { return done * 20; };
-    const std::vector<Shown> shown = Simulate(500, steady, 50);
+    const std::vector<Shown> unlimited = Simulate(500, steady);
+    ASSERT_FALSE(unlimited.empty());
+    const size_t columns = unlimited[0].text.size() - 1;
+    const std::vector<Shown> shown = Simulate(500, steady, columns);
     ASSERT_GE(shown.size(), 2u);
     for (const Shown& s : shown) {
         const uint64_t done = s.atMs / 20;
-        const std::string line = ProgressLine(done, 500, s.atMs, 49);
+        const std::string line = ProgressLine(done, 500, s.atMs, columns - 1);
         EXPECT_EQ(s.text.substr(0, line.size() + 1), "\r" + line);
-        EXPECT_LE(s.text.size(), 50u);
+        EXPECT_LT(line.size(), columns);
         EXPECT_NE(line.find(" left"), std::string::npos) << line;
     }
+    EXPECT_EQ(shown[0].text.find("frames/s"), std::string::npos) << shown[0].text;
 }
 
 } // namespace
