@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 #include <windows.h>
 
 #include "app/app.h"
 #include "app/script_run.h"
-#include "files/error_words_win.h"
 #include "korvel_sim/sim_options.h"
+#include "korvel_sim/sim_text_win.h"
 #include "korvel_sim/surface_png_win.h"
 #include "script/script_lint.h"
 #include "sim/gate.h"
@@ -21,9 +23,12 @@ namespace {
 
 int Fail(int code, const std::string& message)
 {
-    std::fprintf(stderr, "korvel-sim: %s\n", message.c_str());
+    WriteText(stderr, "korvel-sim: " + message + "\n");
     return code;
 }
+
+// A report that the console did not take.
+bool StandardOutputLost = false;
 
 int64_t Ticks()
 {
@@ -107,36 +112,13 @@ void PrintBench(uint64_t frames, uint32_t seed, const BenchTotals& totals)
             totals.quietFrames);
 }
 
-// The system's words for an error code in the ANSI code page, as the narrow
-// calls give them, without the closing full stop and line end.
-std::string ErrorText(DWORD error)
-{
-    const std::wstring wide = ErrorWords(error);
-    std::string words;
-    const int length = WideCharToMultiByte(
-        CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    if (length > 0) {
-        words.resize(static_cast<size_t>(length));
-        WideCharToMultiByte(
-            CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), words.data(), length, nullptr, nullptr);
-    }
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.'))
-        words.pop_back();
-    if (words.empty()) {
-        char code[32];
-        std::snprintf(code, sizeof code, "error 0x%08lX", static_cast<unsigned long>(error));
-        words = code;
-    }
-    return words;
-}
-
 // The volume and the file index name one file however its path is spelt:
 // case, short names, "." and "..", another drive letter, a hard link.
-bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info)
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
-    HANDLE file =
-        CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = CreateFileW(Widened(path).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const bool known = GetFileInformationByHandle(file, &info) != 0;
@@ -144,7 +126,7 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info)
     return known;
 }
 
-bool SameFile(const char* a, const char* b)
+bool SameFile(const std::string& a, const std::string& b)
 {
     BY_HANDLE_FILE_INFORMATION one;
     BY_HANDLE_FILE_INFORMATION other;
@@ -154,28 +136,83 @@ bool SameFile(const char* a, const char* b)
 }
 
 // One file by identity, or, where neither is there yet, by full name.
-bool SamePath(const char* a, const char* b)
+bool SamePath(const std::string& a, const std::string& b)
 {
     if (SameFile(a, b))
         return true;
-    char fullA[MAX_PATH];
-    char fullB[MAX_PATH];
-    const DWORD lengthA = GetFullPathNameA(a, MAX_PATH, fullA, nullptr);
-    const DWORD lengthB = GetFullPathNameA(b, MAX_PATH, fullB, nullptr);
+    wchar_t fullA[MAX_PATH];
+    wchar_t fullB[MAX_PATH];
+    const DWORD lengthA = GetFullPathNameW(Widened(a).c_str(), MAX_PATH, fullA, nullptr);
+    const DWORD lengthB = GetFullPathNameW(Widened(b).c_str(), MAX_PATH, fullB, nullptr);
     return lengthA > 0 && lengthA < MAX_PATH && lengthB > 0 && lengthB < MAX_PATH &&
-        lstrcmpiA(fullA, fullB) == 0;
+        lstrcmpiW(fullA, fullB) == 0;
 }
+
+// The script as named, UTF-8, and its path for the system's calls.
+std::string ScriptName = "init.txt";
+std::wstring ScriptPath;
 
 int ScriptAsPicture(const std::string& picture)
 {
     return Fail(SIM_EXIT_USAGE,
-        "the picture file " + picture + " is the script " + ScriptFileName + "; nothing was written");
+        "the picture file " + picture + " is the script " + ScriptName + "; nothing was written");
 }
 
-int CannotWrite(const std::string& picture, DWORD error)
+// What the file is to the user: "the picture file" of --png, "the animation
+// file" of --gif.
+struct Target {
+    const char* role;
+    const char* content;
+    const std::string& path;
+};
+
+// Why a picture file was refused: korvel-sim's words where the system's
+// alone would mislead, then the system's.
+struct RefusalCause {
+    FileRefusal refusal;
+    const char* words;
+};
+constexpr RefusalCause REFUSAL_WORDS[] = {
+    {FileRefusal::FOLDER, "It is a folder, not a file"},
+    {FileRefusal::DEVICE, "It is a device, not a file"},
+    {FileRefusal::NO_FOLDER, "Its folder is not there"},
+    {FileRefusal::FOLDER_REFUSES, "Its folder takes no new file"},
+    {FileRefusal::TOO_LONG, "A name in its path is too long"},
+    {FileRefusal::READ_ONLY, "It is read-only"},
+    {FileRefusal::IN_USE, "Another program has it open"},
+};
+
+std::string Reason(DWORD error, FileRefusal refusal)
+{
+    for (const RefusalCause& text : REFUSAL_WORDS) {
+        // A device is refused by korvel-sim, not by the system, which has
+        // no more to say.
+        if (text.refusal == refusal)
+            return refusal == FileRefusal::DEVICE ? text.words
+                                                  : std::string(text.words) + ". " + ErrorText(error);
+    }
+    return ErrorText(error);
+}
+
+int CannotOpen(const Target& target, DWORD error, FileRefusal refusal)
 {
     return Fail(SIM_EXIT_IO,
-        "cannot write the picture file " + picture + ": " + ErrorText(error) + "; it is as it was");
+        std::string("cannot open the ") + target.role + " " + target.path + ": " + Reason(error, refusal));
+}
+
+// After the frames: the old file as it was, or, when the last step failed,
+// where the new one is.
+int CannotWrite(const Target& target, DWORD error, const WholeFile& file)
+{
+    std::string message = std::string("cannot write the ") + target.role + " " + target.path + ": " +
+        Reason(error, file.refusal);
+    if (file.targetGone)
+        message += "; the old one is gone";
+    else
+        message += "; it is as it was";
+    if (!file.kept.empty())
+        message += std::string(", and the new ") + target.content + " is kept as " + Narrowed(file.kept);
+    return Fail(SIM_EXIT_IO, message);
 }
 
 std::string Refusal(const char* what, const GifRefusal& refused)
@@ -199,9 +236,9 @@ void WarnUntimed(uint32_t every)
     const std::string loopText = loop ? Refusal("the loop", GifLoopRefused) : "";
     const std::string refused = delay && loop ? "stored neither " + delayText + " nor " + loopText
                                               : "did not store " + delayText + loopText;
-    std::fprintf(stderr,
-        "korvel-sim: warning: the system's GIF encoder %s; viewers show the pictures at %s\n",
-        refused.c_str(), loop ? (delay ? "their own pace, once" : "this pace, once") : "their own pace");
+    WriteText(stderr,
+        "korvel-sim: warning: the system's GIF encoder " + refused + "; viewers show the pictures at " +
+            (loop ? (delay ? "their own pace, once" : "this pace, once") : "their own pace") + "\n");
 }
 
 // Lists the script's lines that do nothing. SIM_EXIT_FINDINGS when it listed
@@ -210,20 +247,21 @@ int Lint()
 {
     // Binary: the script reader takes marks, line ends and Ctrl-Z itself, as
     // the loader's does.
-    std::FILE* file = std::fopen(ScriptFileName, "rb");
+    std::FILE* file = _wfopen(ScriptPath.c_str(), L"rb");
     if (file == nullptr)
-        return Fail(SIM_EXIT_IO, std::string("cannot open the script ") + ScriptFileName);
+        return Fail(SIM_EXIT_IO, "cannot open the script " + ScriptName);
     std::string report;
-    const int findings = LintScript(file, ScriptFileName, report);
+    const int findings = LintScript(file, ScriptName.c_str(), report);
     const bool unread = std::ferror(file) != 0;
     std::fclose(file);
-    std::fputs(report.c_str(), stdout);
+    if (!WriteText(stdout, report))
+        StandardOutputLost = true;
     if (unread)
-        return Fail(SIM_EXIT_IO, std::string("cannot read the script ") + ScriptFileName + " to its end");
+        return Fail(SIM_EXIT_IO, "cannot read the script " + ScriptName + " to its end");
     return findings > 0 ? SIM_EXIT_FINDINGS : SIM_EXIT_OK;
 }
 
-int Run(int argc, char** argv)
+int Run(int argc, const char* const* argv)
 {
     SimOptions options;
     std::string error;
@@ -235,22 +273,26 @@ int Run(int argc, char** argv)
         std::fputs(SIM_USAGE, stdout);
         return SIM_EXIT_OK;
     }
+    // A name in any script: the loader reads the script by its wide path.
+    if (!options.script.empty())
+        ScriptName = options.script;
+    ScriptPath = Widened(ScriptName);
+    ScriptFilePath = ScriptPath.c_str();
     if (!options.script.empty()) {
-        ScriptFileName = options.script.c_str();
         // Korvel skips a missing init.txt; a script named on purpose must exist.
-        std::FILE* file = std::fopen(ScriptFileName, "r");
+        std::FILE* file = _wfopen(ScriptPath.c_str(), L"rb");
         if (file == nullptr)
-            return Fail(SIM_EXIT_IO, std::string("cannot open the script ") + ScriptFileName);
+            return Fail(SIM_EXIT_IO, "cannot open the script " + ScriptName);
         std::fclose(file);
     }
     // The picture would take the script's place: refused before anything is
     // read or written.
-    if (!options.png.empty() && SameFile(ScriptFileName, options.png.c_str()))
+    if (!options.png.empty() && SameFile(ScriptName, options.png))
         return ScriptAsPicture(options.png);
-    if (!options.gif.empty() && SameFile(ScriptFileName, options.gif.c_str()))
+    if (!options.gif.empty() && SameFile(ScriptName, options.gif))
         return ScriptAsPicture(options.gif);
     // The later of the two would replace the other.
-    if (!options.png.empty() && !options.gif.empty() && SamePath(options.png.c_str(), options.gif.c_str()))
+    if (!options.png.empty() && !options.gif.empty() && SamePath(options.png, options.gif))
         return Fail(SIM_EXIT_USAGE,
             "the picture file " + options.png + " is the animation file " + options.gif +
                 "; nothing was written");
@@ -260,13 +302,28 @@ int Run(int argc, char** argv)
         if (findings != SIM_EXIT_OK && findings != SIM_EXIT_FINDINGS)
             return findings;
     }
-    for (const std::string* picture : {&options.png, &options.gif}) {
-        const DWORD refused = picture->empty() ? 0 : CheckSurfacePngTarget(picture->c_str());
-        if (refused != 0)
-            return Fail(SIM_EXIT_IO, "cannot open the picture file " + *picture + ": " + ErrorText(refused));
+    // Both picture files are started before the first frame: a long run
+    // that cannot end in place is refused at once.
+    const Target png = {"picture file", "picture", options.png};
+    const Target gif = {"animation file", "animation", options.gif};
+    WholeFile pngFile;
+    WholeFile gifFile;
+    for (const auto& [target, file] : {std::pair{&png, &pngFile}, std::pair{&gif, &gifFile}}) {
+        const DWORD refused = target->path.empty() ? 0 : StartSurfacePicture(target->path.c_str(), *file);
+        if (refused != 0) {
+            AbandonWholeFile(pngFile);
+            return CannotOpen(*target, refused, file->refusal);
+        }
     }
+    // Whatever ends the run before its pictures are written leaves the old
+    // files as they were.
+    const auto abandon = [&](int code) {
+        AbandonWholeFile(pngFile);
+        AbandonWholeFile(gifFile);
+        return code;
+    };
     if (CreateSurface() != 0)
-        return Fail(SIM_EXIT_IO, "the Surface could not be created");
+        return abandon(Fail(SIM_EXIT_IO, "the Surface could not be created"));
 
     const uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     BuildWorld(seed);
@@ -274,26 +331,26 @@ int Run(int argc, char** argv)
     if (animated) {
         const DWORD failed = StartSurfaceGif(GifDelay(options.every));
         if (failed != 0)
-            return CannotWrite(options.gif, failed);
+            return abandon(CannotWrite(gif, failed, gifFile));
     }
     BenchTotals totals;
     const DWORD unpictured = RunFrames(options.frames, options.bench, animated ? options.every : 0, totals);
     if (unpictured != 0) {
         FinishSurfaceGif(nullptr);
-        return CannotWrite(options.gif, unpictured);
+        return abandon(CannotWrite(gif, unpictured, gifFile));
     }
     if (!options.png.empty()) {
-        const DWORD failed = WriteSurfacePng(options.png.c_str());
+        const DWORD failed = WriteSurfacePng(pngFile);
         if (failed != 0) {
             if (animated)
                 FinishSurfaceGif(nullptr);
-            return CannotWrite(options.png, failed);
+            return abandon(CannotWrite(png, failed, pngFile));
         }
     }
     if (animated) {
-        const DWORD failed = FinishSurfaceGif(options.gif.c_str());
+        const DWORD failed = FinishSurfaceGif(&gifFile);
         if (failed != 0)
-            return CannotWrite(options.gif, failed);
+            return CannotWrite(gif, failed, gifFile);
         WarnUntimed(options.every);
     }
     if (options.bench)
@@ -303,12 +360,17 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    const int code = Run(argc, argv);
+    const std::vector<std::string> arguments = CommandLineArguments();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    const int code = Run(static_cast<int>(arguments.size()), argv.data());
     // The report, the usage and the figures are the program's result: one
     // that did not reach its reader (a full disk, a closed pipe) is a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || StandardOutputLost) {
         std::fputs("korvel-sim: cannot write the standard output\n", stderr);
         return SIM_EXIT_IO;
     }

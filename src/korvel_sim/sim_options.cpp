@@ -142,11 +142,10 @@ bool StepProgress(SimProgress& progress, uint64_t done, uint64_t nowMs, std::str
         static_cast<double>(elapsed) * static_cast<double>(progress.total) / static_cast<double>(done) <
             static_cast<double>(PROGRESS_SHORT_RUN_MS))
         return false;
-    std::string line = ProgressLine(done, progress.total, elapsed);
     // A line as wide as the console wraps, and the carriage return would then
     // rewrite only its second half.
-    if (progress.width > 0 && line.size() > progress.width - 1)
-        line.resize(progress.width - 1);
+    const std::string line =
+        ProgressLine(done, progress.total, elapsed, progress.width > 0 ? progress.width - 1 : SIZE_MAX);
     text = "\r" + line;
     if (progress.shown > line.size())
         text.append(progress.shown - line.size(), ' ');
@@ -161,30 +160,45 @@ std::string EndProgress(const SimProgress& progress)
     return "\r" + std::string(progress.shown, ' ') + "\r";
 }
 
-std::string ProgressLine(uint64_t done, uint64_t total, uint64_t elapsedMs)
+std::string ProgressLine(uint64_t done, uint64_t total, uint64_t elapsedMs, size_t columns)
 {
     // Rounded down, so that 100 % means done.
     uint64_t permille = total == 0 ? 1000 : static_cast<uint64_t>(static_cast<double>(done) * 1000 / total);
     if (done < total)
         permille = std::min<uint64_t>(permille, 999);
     char text[80];
-    std::snprintf(text, sizeof text, "frame %" PRIu64 " of %" PRIu64 " (%" PRIu64 ".%" PRIu64 " %%), ", done,
-        total, permille / 10, permille % 10);
-    std::string line = text;
-    if (done == 0 || elapsedMs == 0)
-        return line + "time left unknown";
-    const double rate = static_cast<double>(done) * 1000 / static_cast<double>(elapsedMs);
-    std::snprintf(text, sizeof text, "%.0f frames/s, ", rate);
-    line += text;
-    // Rounded up, so that no time is left only at the end; held below what a
-    // 64-bit count of seconds takes.
-    const auto seconds =
-        static_cast<uint64_t>(std::min(std::ceil(static_cast<double>(total - done) / rate), 9e15));
-    if (seconds >= 86400) {
-        std::snprintf(text, sizeof text, "%" PRIu64 " d ", seconds / 86400);
-        line += text;
+    std::snprintf(text, sizeof text, "frame %" PRIu64 " of %" PRIu64, done, total);
+    const std::string frames = text;
+    std::snprintf(text, sizeof text, "%" PRIu64 ".%" PRIu64 " %%", permille / 10, permille % 10);
+    const std::string share = text;
+    std::string rate;
+    std::string left = "time left unknown";
+    if (done > 0 && elapsedMs > 0) {
+        const double perSecond = static_cast<double>(done) * 1000 / static_cast<double>(elapsedMs);
+        std::snprintf(text, sizeof text, "%.0f frames/s", perSecond);
+        rate = text;
+        // Rounded up, so that no time is left only at the end; held below
+        // what a 64-bit count of seconds takes.
+        const auto seconds =
+            static_cast<uint64_t>(std::min(std::ceil(static_cast<double>(total - done) / perSecond), 9e15));
+        left.clear();
+        if (seconds >= 86400) {
+            std::snprintf(text, sizeof text, "%" PRIu64 " d ", seconds / 86400);
+            left = text;
+        }
+        const auto hms = static_cast<unsigned>(seconds % 86400);
+        std::snprintf(text, sizeof text, "%u:%02u:%02u left", hms / 3600, hms / 60 % 60, hms % 60);
+        left += text;
     }
-    const auto hms = static_cast<unsigned>(seconds % 86400);
-    std::snprintf(text, sizeof text, "%u:%02u:%02u left", hms / 3600, hms / 60 % 60, hms % 60);
-    return line + text;
+    const std::string counted = frames + " (" + share + ")";
+    const std::string forms[] = {
+        counted + (rate.empty() ? "" : ", " + rate) + ", " + left,
+        counted + ", " + left,
+        share + ", " + left,
+        share,
+    };
+    for (const std::string& form : forms)
+        if (form.size() <= columns)
+            return form;
+    return "";
 }

@@ -76,5 +76,8 @@ bool StepProgress(SimProgress& progress, uint64_t done, uint64_t nowMs, std::str
 // What takes the line off the screen, so that what follows starts on a clean
 // line; empty when none was shown.
 std::string EndProgress(const SimProgress& progress);
-// "frame DONE of TOTAL (P %), R frames/s, T left".
-std::string ProgressLine(uint64_t done, uint64_t total, uint64_t elapsedMs);
+// "frame DONE of TOTAL (P %), R frames/s, T left", in at most columns
+// characters: where it is longer, whole fields go, the rate first, then the
+// frame count ("P %, T left"), then the time left; empty when not even the
+// share fits.
+std::string ProgressLine(uint64_t done, uint64_t total, uint64_t elapsedMs, size_t columns = SIZE_MAX);

@@ -1,7 +1,7 @@
 // The picture writers: the Surface's bytes go into WIC unchanged, as palette
 // indices, so the PNG and every picture of the GIF show exactly the cells of
 // the world. WIC encodes into memory; the file is then written beside the
-// target and renamed over it.
+// target and put in its place.
 #include "korvel_sim/surface_png_win.h"
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <wincodec.h>
 
 #include "files/whole_file_win.h"
+#include "korvel_sim/sim_text_win.h"
 #include "surface/palette_win.h"
 #include "surface/surface_win.h"
 
@@ -21,19 +22,6 @@ template <typename T> void Release(T*& object)
     if (object != nullptr)
         object->Release();
     object = nullptr;
-}
-
-// A path of korvel-sim's command line, in the ANSI code page, for the wide
-// calls.
-std::wstring WidePath(const char* path)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    wide.pop_back(); // the zero, which c_str() gives again
-    return wide;
 }
 
 // An encoder that writes into memory, and the colour table as the palette
@@ -166,45 +154,31 @@ HRESULT WriteSurfaceFrame(Encoding& encoding, uint16_t delay)
     return hr;
 }
 
-struct Bytes {
-    const void* data;
-    DWORD size;
-};
-
-// The picture into path's place, korvel-sim's temporary file kvsXXXX.tmp
-// beside it.
-DWORD PutInPlace(const char* path, const void* bytes, DWORD size)
+// Commits the encoding and writes its bytes into file, then puts it in its
+// target's place, keeping the finished picture if that last step fails,
+// since the run that made it may have been long. With file null, or after a
+// failure (hr), only lets the encoding go; the new file is then removed.
+DWORD CloseEncoding(Encoding& encoding, WholeFile* file, HRESULT hr)
 {
-    const Bytes picture = {bytes, size};
-    return PutFileInPlace(
-        WidePath(path).c_str(), L"kvs",
-        [](HANDLE file, const void* content) {
-            const auto* b = static_cast<const Bytes*>(content);
-            return WriteBytes(file, b->data, b->size);
-        },
-        &picture);
-}
-
-// Commits the encoding and puts its bytes in path's place, or with path
-// null, or after a failure (hr), only lets it go.
-DWORD CloseEncoding(Encoding& encoding, const char* path, HRESULT hr)
-{
-    if (SUCCEEDED(hr) && path != nullptr)
+    if (SUCCEEDED(hr) && file != nullptr)
         hr = encoding.encoder->Commit();
     STATSTG stat = {};
-    if (SUCCEEDED(hr) && path != nullptr)
+    if (SUCCEEDED(hr) && file != nullptr)
         hr = encoding.stream->Stat(&stat, STATFLAG_NONAME);
     HGLOBAL memory = nullptr;
-    if (SUCCEEDED(hr) && path != nullptr)
+    if (SUCCEEDED(hr) && file != nullptr)
         hr = GetHGlobalFromStream(encoding.stream, &memory);
     DWORD error = FAILED(hr) ? static_cast<DWORD>(hr) : 0;
-    if (error == 0 && path != nullptr) {
+    if (error == 0 && file != nullptr) {
         const void* bytes = GlobalLock(memory);
-        error = bytes != nullptr ? PutInPlace(path, bytes, static_cast<DWORD>(stat.cbSize.QuadPart))
+        error = bytes != nullptr ? WriteWholeFile(*file, bytes, static_cast<size_t>(stat.cbSize.QuadPart))
                                  : GetLastError();
         if (bytes != nullptr)
             GlobalUnlock(memory);
+        error = error == 0 ? FinishWholeFile(*file, true) : error;
     }
+    if (file != nullptr && error != 0)
+        AbandonWholeFile(*file);
     Release(encoding.palette);
     Release(encoding.encoder);
     Release(encoding.stream);
@@ -220,39 +194,21 @@ uint16_t AnimationDelay = 0;
 
 } // namespace
 
-DWORD CheckSurfacePngTarget(const char* path)
+DWORD StartSurfacePicture(const char* path, WholeFile& file)
 {
-    std::array<wchar_t, MAX_PATH> folder = {};
-    const DWORD error = FolderOf(WidePath(path).c_str(), folder);
-    if (error != 0)
-        return error;
-    // Opened, not created or emptied: the old picture stays until the new one
-    // replaces it. DELETE is what the rename over it needs.
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-        HANDLE file =
-            CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return GetLastError();
-        CloseHandle(file);
-    }
-    std::array<wchar_t, MAX_PATH> temporary = {};
-    if (GetTempFileNameW(folder.data(), L"kvs", 0, temporary.data()) == 0)
-        return GetLastError();
-    DeleteFileW(temporary.data());
-    return 0;
+    return StartWholeFile(file, Widened(path).c_str(), L"kvs");
 }
 
 GifRefusal GifDelayRefused;
 GifRefusal GifLoopRefused;
 
-DWORD WriteSurfacePng(const char* path)
+DWORD WriteSurfacePng(WholeFile& file)
 {
     Encoding png;
     HRESULT hr = OpenEncoding(png, GUID_ContainerFormatPng);
     if (SUCCEEDED(hr))
         hr = WriteSurfaceFrame(png, 0);
-    return CloseEncoding(png, path, hr);
+    return CloseEncoding(png, &file, hr);
 }
 
 DWORD StartSurfaceGif(uint16_t delay)
@@ -278,7 +234,7 @@ DWORD AddSurfaceGifPicture()
     return FAILED(hr) ? static_cast<DWORD>(hr) : 0;
 }
 
-DWORD FinishSurfaceGif(const char* path)
+DWORD FinishSurfaceGif(WholeFile* file)
 {
-    return CloseEncoding(Animation, path, S_OK);
+    return CloseEncoding(Animation, file, S_OK);
 }

@@ -7,17 +7,23 @@
 #include <cstdint>
 #include <windows.h>
 
-// Whether path can take a picture, known before any frame runs: a file
-// already there must open for writing and deleting, and its folder must take
-// a new file. Touches nothing. 0 yes, else the Windows error code.
-DWORD CheckSurfacePngTarget(const char* path);
+#include "files/whole_file_win.h"
+
+// Starts a picture file: the new file beside the file that path (UTF-8)
+// leads to is made and kept open from before the first frame to the end, so
+// that a long run knows at once whether its picture can be put in place: a
+// file already there must open for writing and deleting, held by no other
+// program, and the folder must take the new file. 0 yes, else the Windows
+// error code, with the refusal in file.
+DWORD StartSurfacePicture(const char* path, WholeFile& file);
 
 // Encodes the Surface as an 8-bit indexed PNG whose palette is the program's
-// colour table, writes it to a temporary file in path's folder and, once it
-// is there whole, puts it in path's place. On a failure the temporary file is
-// removed and path is as it was. 0 done, else the Windows error code or the
-// HRESULT.
-DWORD WriteSurfacePng(const char* path);
+// colour table into file and, once it is there whole, puts it in its
+// target's place. On a failure before that last step the new file is
+// removed and the target is as it was; when the last step fails, the
+// finished picture is kept and named in file.kept. 0 done, else the Windows
+// error code or the HRESULT.
+DWORD WriteSurfacePng(WholeFile& file);
 
 // The animation is built in memory while the frames run and written as the
 // PNG is, at the end. Each picture is the whole Surface in 8-bit indices with
@@ -26,9 +32,9 @@ DWORD WriteSurfacePng(const char* path);
 DWORD StartSurfaceGif(uint16_t delay);
 // The Surface as it is now, as the next picture.
 DWORD AddSurfaceGifPicture();
-// Writes the animation to path as WriteSurfacePng writes its picture, or,
-// with path null, drops it. Ends the animation either way.
-DWORD FinishSurfaceGif(const char* path);
+// Writes the animation into file as WriteSurfacePng writes its picture, or,
+// with file null, drops it. Ends the animation either way.
+DWORD FinishSurfaceGif(WholeFile* file);
 
 // What the system's GIF encoder would not store (Wine's takes no metadata):
 // the call that refused and its HRESULT, or a null call when it was stored.

@@ -8,6 +8,7 @@
 
 #include "app/script_run.h"
 #include "files/error_words_win.h"
+#include "files/whole_file_names.h"
 #include "files/whole_file_win.h"
 #include "script/scene_script.h"
 #include "surface/surface_win.h"
@@ -16,6 +17,16 @@
 namespace {
 
 constexpr DWORD COPY_CHUNK = 64 * 1024;
+// A longer path is shown shortened in its middle: a message box breaks a
+// line without blanks anywhere, and the file's name is at its end.
+constexpr size_t MESSAGE_PATH_CHARS = 120;
+
+// The system's words for an error code, in the user's language.
+std::wstring ReasonWords(DWORD error)
+{
+    const std::wstring words = ErrorWords(error);
+    return words.empty() ? L"エラー " + std::to_wstring(error) : words;
+}
 
 std::string Stamp()
 {
@@ -61,33 +72,6 @@ DWORD CopyBytes(HANDLE from, HANDLE to, int64_t count)
     return 0;
 }
 
-// The new script: the old one (if any) up to the offset, the lines, the rest
-// of the old one.
-struct NewScript {
-    const wchar_t* old; // null: no script yet
-    int64_t offset;
-    std::string lines;
-};
-
-DWORD WriteScript(HANDLE file, const void* content)
-{
-    const auto& script = *static_cast<const NewScript*>(content);
-    if (script.old == nullptr)
-        return WriteBytes(file, script.lines.data(), static_cast<DWORD>(script.lines.size()));
-    // Closed again before the rename, which needs it not in use.
-    HANDLE old = CreateFileW(
-        script.old, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    DWORD error = CopyBytes(old, file, script.offset);
-    if (error == 0)
-        error = WriteBytes(file, script.lines.data(), static_cast<DWORD>(script.lines.size()));
-    if (error == 0)
-        error = CopyBytes(old, file, -1);
-    CloseHandle(old);
-    return error;
-}
-
 // Where the lines go in the script there is, read by the script's own reader.
 DWORD FindEnd(const wchar_t* path, ScriptEnd& end)
 {
@@ -99,68 +83,107 @@ DWORD FindEnd(const wchar_t* path, ScriptEnd& end)
     return read ? 0 : ERROR_READ_FAULT;
 }
 
-DWORD SaveLines(const wchar_t* path, const std::string& lines)
+// The new script: the old one (if any) up to where the lines go, the lines in
+// its encoding, the rest of the old one.
+DWORD WriteScript(WholeFile& file, const void* content)
 {
-    // A read-only file or a folder is refused as Windows refuses writing to
-    // them; asked here, since an administrator's (or Wine's root's) open
-    // and rename would go through.
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-        return ERROR_ACCESS_DENIED;
-    // Opened for writing, to learn now whether it may be replaced (in use,
-    // no permission).
-    HANDLE probe = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
-    const bool exists = probe != INVALID_HANDLE_VALUE;
-    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
-        return GetLastError();
-    if (exists)
-        CloseHandle(probe);
+    const auto& lines = *static_cast<const std::string*>(content);
+    if (!file.replaces)
+        return WriteBytes(file.handle, lines.data(), static_cast<DWORD>(lines.size()));
     ScriptEnd end = {ScriptEncoding::BYTES, 0, false};
-    if (exists)
-        if (const DWORD error = FindEnd(path, end); error != 0)
-            return error;
-    const NewScript script = {
-        exists ? path : nullptr, end.offset, Encoded((end.needsLineEnd ? "\r\n" : "") + lines, end.encoding)};
-    return PutFileInPlace(path, L"kvd", WriteScript, &script);
+    if (const DWORD error = FindEnd(file.target.c_str(), end); error != 0)
+        return error;
+    const std::string added = Encoded((end.needsLineEnd ? "\r\n" : "") + lines, end.encoding);
+    // Closed again before the replace, which needs it not in use.
+    HANDLE old = CreateFileW(file.target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    DWORD error = CopyBytes(old, file.handle, end.offset);
+    if (error == 0)
+        error = WriteBytes(file.handle, added.data(), static_cast<DWORD>(added.size()));
+    if (error == 0)
+        error = CopyBytes(old, file.handle, -1);
+    CloseHandle(old);
+    return error;
+}
+
+// The cause in the menu's language, where the system's words alone would
+// mislead or say nothing.
+struct RefusalWording {
+    FileRefusal refusal;
+    const wchar_t* words;
+};
+constexpr RefusalWording REFUSAL_WORDS[] = {
+    {FileRefusal::FOLDER, L"ファイルではなくフォルダーです。"},
+    {FileRefusal::DEVICE, L"ファイルではなくデバイスです。"},
+    {FileRefusal::NO_FOLDER, L"保存先のフォルダーがありません。"},
+    {FileRefusal::FOLDER_REFUSES, L"保存先のフォルダーに新しいファイルを作れません。"},
+    {FileRefusal::TOO_LONG, L"パスの中に長すぎる名前があります。"},
+    {FileRefusal::READ_ONLY, L"ファイルは読み取り専用です。"},
+    {FileRefusal::IN_USE, L"ほかのプログラムがファイルを開いています。"},
+};
+
+const wchar_t* RefusalWords(FileRefusal refusal)
+{
+    for (const RefusalWording& text : REFUSAL_WORDS)
+        if (text.refusal == refusal)
+            return text.words;
+    return nullptr;
 }
 
 } // namespace
 
-DWORD SaveDoodleTo(const wchar_t* path)
+DWORD SaveDoodleTo(const wchar_t* path, WholeFile& file)
 {
+    file = WholeFile{};
     const std::vector<DoodleBox> boxes = DoodleBoxes(Surface);
     if (boxes.empty())
         return 0;
-    const DWORD error = SaveLines(path, DoodleScript(boxes, Stamp()));
+    // The new script beside the one that path leads to; a failed replace
+    // leaves the old script, and the doodle is still there to save again.
+    const std::string lines = DoodleScript(boxes, Stamp());
+    const DWORD error = PutFileInPlace(file, path, L"kvd", WriteScript, &lines, false);
     if (error == 0)
         ForgetDoodleMarks();
     return error;
 }
 
-void SaveDoodle(HWND owner)
+DWORD SaveDoodleTo(const wchar_t* path)
+{
+    WholeFile file;
+    return SaveDoodleTo(path, file);
+}
+
+std::wstring DoodleSaveMessage(const std::wstring& path, DWORD error, const WholeFile& file)
+{
+    std::wstring text =
+        L"落書きを保存できませんでした。\n" + MiddleShortened(path, MESSAGE_PATH_CHARS) + L"\n\n";
+    if (const wchar_t* cause = RefusalWords(file.refusal))
+        text += std::wstring(cause) + L"\n";
+    // A device is refused by the program, not by the system.
+    if (file.refusal != FileRefusal::DEVICE)
+        text += ReasonWords(error) + L"\n";
+    text += file.targetGone ? L"\n元のファイルはなくなりました。" : L"\nファイルは元のままです。";
+    if (!file.kept.empty())
+        text += L"\n新しい内容はここに残してあります:\n" + MiddleShortened(file.kept, MESSAGE_PATH_CHARS);
+    return text;
+}
+
+int SaveDoodle(HWND owner)
 {
     GdiFlush();
-    std::array<wchar_t, MAX_PATH> path = {};
     const wchar_t* script = ScriptFilePath != nullptr ? ScriptFilePath : L"init.txt";
-    const DWORD length = GetFullPathNameW(script, MAX_PATH, path.data(), nullptr);
-    const DWORD error = length == 0 ? GetLastError()
-        : length >= MAX_PATH        ? ERROR_FILENAME_EXCED_RANGE
-                                    : SaveDoodleTo(path.data());
+    // Named in full, however long: the save itself takes any length.
+    std::wstring path = script;
+    if (const DWORD need = GetFullPathNameW(script, 0, nullptr, nullptr); need > 0) {
+        path.assign(need, L'\0');
+        path.resize(GetFullPathNameW(script, need, path.data(), nullptr));
+    }
+    WholeFile file;
+    const DWORD error = SaveDoodleTo(path.c_str(), file);
     if (error == 0)
-        return;
-    const wchar_t* shown = length > 0 ? path.data() : script;
-    // Windows says only "Access is denied" for both of these.
-    const DWORD attributes = GetFileAttributesW(shown);
-    std::wstring reason = ErrorWords(error);
-    if (reason.empty())
-        reason = L"Error " + std::to_wstring(error) + L".";
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        reason = L"It is a folder, not a file. " + reason;
-    else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        reason = L"The file is read-only. " + reason;
-    const std::wstring text = L"The doodle could not be saved to\n" + std::wstring(shown) + L"\n\n" + reason +
-        L"\n\nThe file was left as it was.";
-    MessageBoxW(owner, text.c_str(), L"Korvel", MB_OK | MB_ICONWARNING);
+        return 0;
+    MessageBoxW(owner, DoodleSaveMessage(path, error, file).c_str(), L"Korvel", MB_OK | MB_ICONWARNING);
+    return 1;
 }

@@ -19,8 +19,11 @@
 //                 cover window: "palette Q C", the two results (-1 if a send
 //                 timed out)
 //   box           "box TEXT" of a message box that the window owns, its
-//                 lines joined by " | ", or "box none"
+//                 lines joined by " | ", in UTF-8, or "box none"
 //   dismiss       presses the message box's OK: "dismissed"
+//   about         "about L T R B WL WT WR WB": the outer rectangle of the
+//                 about box that the window owns and the work area of its
+//                 monitor, or "about none"
 #include <cstdio>
 #include <cstring>
 #include <windows.h>
@@ -51,8 +54,11 @@ BOOL CALLBACK AddStaticText(HWND child, LPARAM text)
     GetClassNameA(child, name, sizeof name);
     if (lstrcmpiA(name, "Static") != 0)
         return TRUE;
-    char line[1024] = {};
-    GetWindowTextA(child, line, sizeof line);
+    // UTF-8, so that a message in any language reads right.
+    wchar_t wide[1024] = {};
+    GetWindowTextW(child, wide, 1024);
+    char line[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, line, sizeof line, nullptr, nullptr);
     std::strncat(reinterpret_cast<char*>(text), line, 4000);
     return TRUE;
 }
@@ -75,6 +81,25 @@ void ShowBox()
             std::putchar(*c);
     }
     std::printf("\n");
+}
+
+void ShowAboutBox()
+{
+    HWND box = nullptr;
+    while ((box = FindWindowExA(nullptr, box, "#32770", "DIALOG_1")) != nullptr)
+        if (GetWindow(box, GW_OWNER) == Korvel && IsWindowVisible(box))
+            break;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    RECT outer = {};
+    if (box == nullptr || !GetWindowRect(box, &outer) ||
+        !GetMonitorInfoA(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        std::printf("about none\n");
+        return;
+    }
+    const RECT& work = monitor.rcWork;
+    std::printf("about %ld %ld %ld %ld %ld %ld %ld %ld\n", outer.left, outer.top, outer.right, outer.bottom,
+        work.left, work.top, work.right, work.bottom);
 }
 
 LRESULT SendWaiting(UINT message, WPARAM wParam)
@@ -121,6 +146,8 @@ void Answer(const char* command)
         std::printf("palette %ld %ld\n", static_cast<long>(query), static_cast<long>(changed));
     } else if (std::strcmp(command, "box") == 0) {
         ShowBox();
+    } else if (std::strcmp(command, "about") == 0) {
+        ShowAboutBox();
     } else if (std::strcmp(command, "dismiss") == 0) {
         PostMessageA(OwnedBox(), WM_COMMAND, IDOK, 0);
         std::printf("dismissed\n");

@@ -2,28 +2,38 @@
 report of every kind of line that does nothing, the PNG and the GIF
 animation it writes and whether runs repeat; that no file is lost (the
 script given as the picture, a run killed or failing on a full disk, a
-picture that cannot be put in place), that an output that cannot be written
-is an error, and the progress line on a console and nowhere else.
+picture that cannot be put in place, which is then kept beside its target),
+that pictures are written through symbolic links, that names in any script
+work and show right, that every refusal names its file and its real cause
+before the first frame, that an output that cannot be written is an error,
+and the progress line on a console (of any width) and nowhere else.
 
-    korvel_sim_test.py BUILD EXE
+    korvel_sim_test.py BUILD EXE HOLD_FILE
+
+HOLD_FILE is hold_file.exe (hold_file_win.cpp), another program that holds
+a file open.
 
 Runs the exe through tools/wine-run in the build tree's Wine environment (the
 ctest `wine` fixture brings it up), each run in a scratch folder of its own.
 The console is a pseudo-terminal, which Wine's console serves. The full disk
-is a small tmpfs, mounted for the test when root may mount one. The GIF is
+and the folder that takes no new file are small tmpfs mounts, made for the
+test when root may mount one. The GIF is
 read with ImageMagick's identify and convert; the rest needs nothing beyond
 Python's standard library.
 """
 
+import fcntl
 import os
 import pathlib
 import pty
 import re
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 from png_cells import decode_png
@@ -45,9 +55,10 @@ def check(condition, message):
 
 
 class Sim:
-    def __init__(self, build, exe):
+    def __init__(self, build, exe, holder):
         self.build = build
         self.exe = exe
+        self.holder = holder
 
     def command(self, *args):
         return [str(TOOLS / "wine-run"), str(self.build), self.exe, *args]
@@ -67,10 +78,13 @@ class Sim:
         text = [(stream or b"").decode("latin-1").replace("\r\n", "\n") for stream in (done.stdout, done.stderr)]
         return done.returncode, text[0], text[1]
 
-    def start_on_console(self, folder, *args):
+    def start_on_console(self, folder, *args, columns=None):
         """Starts a run whose standard error (and input) is a console, its
-        output a pipe, in a session of its own. Returns a Console."""
+        output a pipe, in a session of its own; columns wide when given.
+        Returns a Console."""
         master, slave = pty.openpty()
+        if columns is not None:
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         process = subprocess.Popen(self.command(*args), cwd=folder, stdin=slave, stdout=subprocess.PIPE,
                                    stderr=slave, start_new_session=True)
         os.close(slave)
@@ -140,8 +154,56 @@ def kill_session(session):
 
 
 def files(folder):
-    """Every file of a folder, by name, with its bytes."""
-    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir() if path.is_file()}
+    """Every file of a folder, by name, with its bytes; one that goes while
+    it is read (a killed run's new file, as Wine's server closes it) is not
+    there."""
+    found = {}
+    for path in pathlib.Path(folder).iterdir():
+        try:
+            if path.is_file():
+                found[path.name] = path.read_bytes()
+        except FileNotFoundError:
+            pass
+    return found
+
+
+def settled(folder, expected, seconds=10):
+    """The folder's files once they are expected, or after seconds: Wine's
+    server closes a killed program's files a moment after its end."""
+    end = time.monotonic() + seconds
+    while files(folder) != expected and time.monotonic() < end:
+        time.sleep(0.2)
+    return files(folder)
+
+
+class Holder:
+    """hold_file.exe holding a file of folder open with a share mode, as
+    another program would, until released."""
+
+    def __init__(self, sim, folder, name, share):
+        self.process = subprocess.Popen([str(TOOLS / "wine-run"), str(sim.build), sim.holder, name, str(share)],
+                                        cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.said = self.process.stdout.readline().decode().strip()
+        check(self.said == "held", f"hold_file {name} {share}: {self.said!r}")
+
+    def release(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+
+
+def mounted_tmpfs(path, options):
+    """Mounts a small tmpfs at path; False, with a line that says so, where
+    root may not mount one."""
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(path)], capture_output=True)
+    if done.returncode != 0:
+        print(f"no tmpfs could be mounted at {path.name}, its cases are skipped: "
+              + done.stderr.decode(errors="replace").strip())
+    return done.returncode == 0
+
+
+def unmount(path):
+    if subprocess.run(["umount", str(path)]).returncode != 0:
+        subprocess.run(["umount", "-l", str(path)])
 
 
 def test_options(sim, folder):
@@ -173,7 +235,7 @@ def test_options(sim, folder):
         (["--frames", "5", "--png", "no-such-folder/out.png"],
          "korvel-sim: cannot open the picture file no-such-folder/out.png: "),
         (["--frames", "5", "--gif", "no-such-folder/out.gif"],
-         "korvel-sim: cannot open the picture file no-such-folder/out.gif: "),
+         "korvel-sim: cannot open the animation file no-such-folder/out.gif: "),
     ]
     for args, message in io_errors:
         code, out, err = sim.run(folder, *args)
@@ -296,12 +358,14 @@ def test_same_file(sim, folder):
     (folder / "s.txt").write_bytes(SCRIPT)
     (folder / "init.txt").write_bytes(SCRIPT)
     os.link(folder / "s.txt", folder / "link.txt")
+    os.symlink("s.txt", folder / "symlink.txt")
     windows = "Z:" + str(folder / "s.txt").replace("/", "\\")
     before = files(folder)
     cases = [
         (["--script", "s.txt"], "s.txt", "s.txt"),
         (["--script", "s.txt"], "./S.TXT", "s.txt"),
         (["--script", "s.txt"], "link.txt", "s.txt"),
+        (["--script", "s.txt"], "symlink.txt", "s.txt"),
         (["--script", "s.txt"], windows, "s.txt"),
         (["--script", windows, "--lint"], "s.txt", windows),
         ([], "init.txt", "init.txt"),
@@ -348,7 +412,9 @@ def test_picture_replaced_whole(sim, folder):
     run.process.wait(timeout=60)
     os.close(run.master)
     check(running and "frame" in shown, f"the long run was not running when killed: {shown!r}")
-    check(files(folder) == {"old.png": old}, f"a killed run left {sorted(files(folder))}, the old picture "
+    # The new files, open from the start, go with the program.
+    left = settled(folder, {"old.png": old})
+    check(left == {"old.png": old}, f"a killed run left {sorted(left)}, the old picture "
           f"{'intact' if (folder / 'old.png').read_bytes() == old else 'changed'}")
     # A run that ends puts the new picture in its place, nothing beside it.
     code, _, err = sim.run(folder, "--seed", "1", "--frames", "0", "--png", "old.png")
@@ -358,10 +424,7 @@ def test_picture_replaced_whole(sim, folder):
     # A disk too full for the picture: the folder as it was, the error told.
     disk = folder / "disk"
     disk.mkdir()
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(disk)], capture_output=True)
-    if mounted.returncode != 0:
-        print("test_picture_replaced_whole: the full disk is skipped, no tmpfs could be mounted: "
-              + mounted.stderr.decode(errors="replace").strip())
+    if not mounted_tmpfs(disk, "size=64k"):
         return
     try:
         for keep in (True, False):
@@ -373,14 +436,14 @@ def test_picture_replaced_whole(sim, folder):
                 fill(disk / "fill")
                 before = files(disk)
                 code, out, err = sim.run(disk, "--frames", "3", option, name)
-                check(code == 1 and out == "" and err.startswith(f"korvel-sim: cannot write the picture file {name}: ")
+                role = "picture" if option == "--png" else "animation"
+                check(code == 1 and out == "" and err.startswith(f"korvel-sim: cannot write the {role} file {name}: ")
                       and err.count("\n") == 1, f"full disk, {option}, an old picture {keep}: {code}, {out!r}, {err!r}")
                 after = files(disk)
                 check(after == before, f"full disk, {option}, an old picture {keep}: the folder held {sorted(before)}, "
                       f"then {sorted(after)}, the old picture {'intact' if after.get(name) == old else 'changed'}")
     finally:
-        if subprocess.run(["umount", str(disk)]).returncode != 0:
-            subprocess.run(["umount", "-l", str(disk)])
+        unmount(disk)
 
 
 def frames_lasting(sim, folder, seconds):
@@ -517,12 +580,13 @@ def test_animation(sim, folder):
 def test_unplaceable_animation(sim, folder):
     # A folder of the animation's name: refused before the frames, and when
     # it comes in their place during the run, the animation cannot be put in
-    # place. Either way exit code 1, one line and no temporary file left.
+    # place: then the finished animation stays beside it, under the name that
+    # the one line tells. Either way exit code 1.
     folder = pathlib.Path(folder)
     (folder / "anim.gif").mkdir()
     code, out, err = sim.run(folder, "--frames", "3", "--gif", "anim.gif")
-    check(code == 1 and out == "" and err.startswith("korvel-sim: cannot open the picture file anim.gif: ")
-          and err.count("\n") == 1, f"--gif naming a folder: {code}, {out!r}, {err!r}")
+    check(code == 1 and out == "" and err == "korvel-sim: cannot open the animation file anim.gif: "
+          "It is a folder, not a file. Access denied\n", f"--gif naming a folder: {code}, {out!r}, {err!r}")
     (folder / "anim.gif").rmdir()
     frames = frames_lasting(sim, folder, 5)
     if frames is None:
@@ -533,21 +597,177 @@ def test_unplaceable_animation(sim, folder):
     if check(run.process.poll() is None and "frame" in shown, f"the long run was not running: {shown!r}"):
         (folder / "anim.gif").mkdir()
     code, out, shown = run.finish()
+    kept = kept_file(folder, "animation", "anim.gif", "gif", shown)
+    check(code == 1 and kept is not None,
+          f"--gif whose name became a folder's during the run: {code}, {out!r}, {shown[-300:]!r}")
+    check(sorted(path.name for path in folder.rglob("*")) == sorted(["anim.gif", kept.name if kept else "?"]),
+          f"the failed runs left {sorted(path.name for path in folder.rglob('*'))}")
+    if kept is not None:
+        pictures, _ = identify(kept)
+        check(len(pictures) == frames // 21845 + 1, f"the kept animation holds {len(pictures)} pictures")
+
+
+def kept_file(folder, content, name, extension, shown):
+    """The file that the run's last line names as kept beside name, or
+    None when the line is not as it should be."""
     # The console breaks the line where it is full.
     shown = shown.replace("\r\r\n", "")
-    check(code == 1 and "korvel-sim: cannot write the picture file anim.gif: " in shown
-          and shown.endswith("; it is as it was"),
-          f"--gif whose name became a folder's during the run: {code}, {out!r}, {shown[-300:]!r}")
-    check(list(folder.iterdir()) == [folder / "anim.gif"] and not any((folder / "anim.gif").iterdir()),
-          f"the failed runs left {sorted(path.name for path in folder.rglob('*'))}")
+    kept = re.search(rf"korvel-sim: cannot write the {content} file {re.escape(name)}: [^;]+; it is as it "
+                     rf"was, and the new {content} is kept as (Z:\\.*\\(kvs[0-9a-f]{{4}}\.{extension}))$", shown)
+    if not check(kept is not None, f"no line names the kept {content}: {shown[-300:]!r}"):
+        return None
+    path = folder / kept.group(2)
+    windows = "Z:" + str(path).replace("/", "\\")
+    check(kept.group(1) == windows and path.is_file(), f"the kept file {kept.group(1)}, not {windows}")
+    return path if path.is_file() else None
+
+
+def test_kept_after_a_failed_replace(sim, folder):
+    # Another program opens the old picture during the run and holds it past
+    # the end: the new one cannot take its place, and stays beside it, named.
+    folder = pathlib.Path(folder)
+    old = b"the old picture"
+    (folder / "out.png").write_bytes(old)
+    frames = frames_lasting(sim, folder, 5)
+    if frames is None:
+        return
+    run = sim.start_on_console(folder, "--seed", "1", "--frames", str(frames), "--png", "out.png")
+    shown = run.read(until=r"frame \d+ of", timeout=60)
+    if not check(run.process.poll() is None and "frame" in shown, f"the long run was not running: {shown!r}"):
+        run.finish()
+        return
+    holder = Holder(sim, folder, "out.png", 1)
+    try:
+        code, out, shown = run.finish()
+    finally:
+        holder.release()
+    kept = kept_file(folder, "picture", "out.png", "png", shown)
+    check(code == 1 and (folder / "out.png").read_bytes() == old, f"a held picture: {code}, the old one "
+          f"{'intact' if (folder / 'out.png').read_bytes() == old else 'changed'}")
+    if kept is not None:
+        check(decode_png(kept.read_bytes())[0] == (WIDTH, HEIGHT), "the kept picture is no whole PNG")
+        check(sorted(files(folder)) == sorted(["out.png", kept.name]), f"the run left {sorted(files(folder))}")
+
+
+def test_refusals(sim, folder):
+    # Each refused before the first frame of a run that would take a while,
+    # naming its file, the role it has and the real cause; the folder stays
+    # as it was.
+    folder = pathlib.Path(folder)
+    frames = frames_lasting(sim, folder, 20)
+    if frames is None:
+        return
+    (folder / "anim.gif").mkdir()
+    (folder / "read-only.png").write_bytes(b"old")
+    os.chmod(folder / "read-only.png", 0o444)
+    (folder / "held.png").write_bytes(b"old")
+    long = "b" * 300 + ".png"
+    cases = [
+        (["--png", "NUL"], "the picture file NUL: It is a device, not a file\n"),
+        (["--png", "sub\\x.png"], "the picture file sub\\x.png: Its folder is not there. "),
+        (["--gif", "anim.gif"], "the animation file anim.gif: It is a folder, not a file. "),
+        (["--png", long], f"the picture file {long}: A name in its path is too long. "),
+        (["--png", "read-only.png"], "the picture file read-only.png: It is read-only. "),
+        # It lets others read, write and delete: only the replace at the end
+        # would have failed.
+        (["--png", "held.png"], "the picture file held.png: Another program has it open. "),
+    ]
+    holder = Holder(sim, folder, "held.png", 7)
+    try:
+        before = files(folder)
+        for args, message in cases:
+            start = time.monotonic()
+            code, out, err = sim.run(folder, "--seed", "1", "--frames", str(frames), *args)
+            check(code == 1 and out == "" and err.startswith("korvel-sim: cannot open " + message)
+                  and err.count("\n") == 1 and time.monotonic() - start < 10, f"{args}: {code}, {out!r}, {err!r}")
+        check(files(folder) == before, f"the refused runs changed the folder: {sorted(files(folder))}")
+    finally:
+        holder.release()
+    # A folder that takes no new file, where Wine's GetTempFileName says yes
+    # without making one.
+    closed = folder / "closed"
+    closed.mkdir()
+    if not mounted_tmpfs(closed, "ro,size=64k"):
+        return
+    try:
+        code, out, err = sim.run(folder, "--seed", "1", "--frames", str(frames), "--png", "closed/out.png")
+        check(code == 1 and out == "" and err.startswith(
+            "korvel-sim: cannot open the picture file closed/out.png: Its folder takes no new file. "),
+            f"a folder that takes no file: {code}, {out!r}, {err!r}")
+    finally:
+        unmount(closed)
+
+
+def test_links(sim, folder):
+    # Through a symbolic link the file it leads to takes the picture, in its
+    # own folder, and the link stays a link; that file keeps its attributes
+    # (Wine keeps them in an extended attribute), here hidden.
+    folder = pathlib.Path(folder)
+    (folder / "real").mkdir()
+    real = folder / "real" / "picture.png"
+    real.write_bytes(b"old")
+    os.symlink("real/picture.png", folder / "link.png")
+    try:
+        os.setxattr(real, "user.DOSATTRIB", b"0x2")
+        hidden = True
+    except OSError as error:
+        print(f"test_links: no extended attributes here, the hidden file is skipped: {error}")
+        hidden = False
+    code, out, err = sim.run(folder, "--seed", "1", "--frames", "0", "--png", "link.png")
+    check((code, out, err) == (0, "", ""), f"--png through a link: {code}, {out!r}, {err!r}")
+    check((folder / "link.png").is_symlink() and os.readlink(folder / "link.png") == "real/picture.png",
+          "the link is no longer the link it was")
+    check(real.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the file the link leads to did not get the picture")
+    check(sorted(path.name for path in folder.rglob("*")) == ["link.png", "picture.png", "real"],
+          f"the run left {sorted(path.name for path in folder.rglob('*'))}")
+    if hidden:
+        attributes = os.getxattr(real, "user.DOSATTRIB").decode()
+        check(int(attributes, 16) & 2, f"the picture is no longer hidden: {attributes}")
+
+
+def test_names_in_any_script(sim, folder):
+    # Names outside every ANSI code page, as korvel.exe takes them: read and
+    # written, and told right in a pipe (as UTF-8) and on a console.
+    folder = pathlib.Path(folder)
+    (folder / "日本語.txt").write_bytes(SCRIPT)
+    code, out, err = sim.run(folder, "--seed", "1", "--frames", "0", "--script", "日本語.txt", "--png", "絵.png")
+    check((code, out, err) == (0, "", ""), f"--script 日本語.txt --png 絵.png: {code}, {out!r}, {err!r}")
+    if (folder / "絵.png").is_file():
+        _, _, rows = decode_png((folder / "絵.png").read_bytes())
+        check(all(rows[y][x] == WALL for x in range(100, 139) for y in range(200, 219)), "the script did not draw")
+    (folder / "直線.txt").write_bytes(b"circle 1 2 3 4 1\r\n")
+    code, out, err = sim.run(folder, "--script", "直線.txt", "--lint")
+    out = out.encode("latin-1").decode("utf-8", "replace")
+    check((code, out) == (3, '直線.txt:1: "circle 1 2 3 4 1": unknown word "CIRCLE"\n'), f"--lint: {code}, {out!r}")
+    code, _, err = sim.run(folder, "--script", "無い.txt")
+    err = err.encode("latin-1").decode("utf-8", "replace")
+    check((code, err) == (1, "korvel-sim: cannot open the script 無い.txt\n"), f"in a pipe: {code}, {err!r}")
+    code, _, shown = sim.start_on_console(folder, "--script", "無い.txt").finish()
+    shown = shown.encode("latin-1").decode("utf-8", "replace")
+    check(code == 1 and "korvel-sim: cannot open the script 無い.txt" in shown, f"on a console: {code}, {shown!r}")
+
+
+def test_narrow_console(sim, folder):
+    # On a console of 50 columns each progress line keeps to 49, so that it
+    # does not wrap, by dropping whole fields: here the rate.
+    frames = frames_lasting(sim, folder, 5)
+    if frames is None:
+        return
+    run = sim.start_on_console(folder, "--seed", "1", "--frames", str(frames), columns=50)
+    code, out, shown = run.finish()
+    lines = [piece for piece in shown.split("\r") if piece.strip()]
+    whole = rf"frame \d+ of {frames} \(\d+\.\d %\), 0:\d\d:\d\d left *"
+    check(code == 0 and len(lines) >= 2 and all(re.fullmatch(whole, line) and len(line) <= 49 for line in lines),
+          f"a long run on 50 columns: {code}, {out!r}, {lines!r}")
 
 
 def main():
-    build, exe = pathlib.Path(sys.argv[1]), sys.argv[2]
-    sim = Sim(build, exe)
+    build, exe, holder = pathlib.Path(sys.argv[1]), sys.argv[2], sys.argv[3]
+    sim = Sim(build, exe, holder)
     for test in (test_options, test_output_failures, test_lint, test_picture, test_same_file,
                  test_picture_replaced_whole, test_progress, test_determinism, test_animation,
-                 test_unplaceable_animation):
+                 test_unplaceable_animation, test_kept_after_a_failed_replace, test_refusals, test_links,
+                 test_names_in_any_script, test_narrow_console):
         with tempfile.TemporaryDirectory() as folder:
             before, start = len(failures), time.monotonic()
             test(sim, folder)

@@ -213,12 +213,45 @@ TEST(SimProgress, EachLineCoversTheOneBeforeAndTheEndClearsIt)
     EXPECT_EQ(end, "\r" + std::string(before, ' ') + "\r");
 }
 
-TEST(SimProgress, KeepsShortOfTheConsoleWidth)
+TEST(SimProgress, ANarrowConsoleLosesWholeFieldsNotCharacters)
 {
-    const auto steady = [](uint64_t done) { return done; };
-    const std::vector<Shown> shown = Simulate(5000, steady, 30);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0].text, "\r" + ProgressLine(1000, 5000, 1000).substr(0, 29));
+    struct Case {
+        size_t columns;
+        const char* line;
+    };
+    // The whole line has 57 characters; the rate goes first, then the frame
+    // count, then the time left.
+    const std::vector<Case> cases = {
+        {57, "frame 6907 of 100000 (6.9 %), 6907 frames/s, 0:00:14 left"},
+        {56, "frame 6907 of 100000 (6.9 %), 0:00:14 left"},
+        {42, "frame 6907 of 100000 (6.9 %), 0:00:14 left"},
+        {41, "6.9 %, 0:00:14 left"},
+        {19, "6.9 %, 0:00:14 left"},
+        {18, "6.9 %"},
+        {5, "6.9 %"},
+        {4, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressLine(6907, 100000, 1000, c.columns), c.line) << c.columns << " columns";
+    EXPECT_EQ(ProgressLine(0, 500, 1500, 41), "frame 0 of 500 (0.0 %), time left unknown");
+    EXPECT_EQ(ProgressLine(0, 500, 1500, 40), "0.0 %, time left unknown");
+
+    // On a console exactly as wide as the whole line, which would wrap
+    // there, each line keeps a column short, and still covers the one before.
+    const auto steady = [](uint64_t done) { return done * 20; };
+    const std::vector<Shown> unlimited = Simulate(500, steady);
+    ASSERT_FALSE(unlimited.empty());
+    const size_t columns = unlimited[0].text.size() - 1;
+    const std::vector<Shown> shown = Simulate(500, steady, columns);
+    ASSERT_GE(shown.size(), 2u);
+    for (const Shown& s : shown) {
+        const uint64_t done = s.atMs / 20;
+        const std::string line = ProgressLine(done, 500, s.atMs, columns - 1);
+        EXPECT_EQ(s.text.substr(0, line.size() + 1), "\r" + line);
+        EXPECT_LT(line.size(), columns);
+        EXPECT_NE(line.find(" left"), std::string::npos) << line;
+    }
+    EXPECT_EQ(shown[0].text.find("frames/s"), std::string::npos) << shown[0].text;
 }
 
 } // namespace

@@ -109,11 +109,14 @@ def save_png(image, png):
 class Korvel:
     """One run of the program: start it, then talk to its window."""
 
-    def __init__(self, build, exe, args=(), cwd=None, timeout=120, **popen):
-        """popen: further options of the process, in place of no standard input."""
+    def __init__(self, build, exe, args=(), cwd=None, timeout=120, display=None, **popen):
+        """popen: further options of the process, in place of no standard input.
+        display: an X display other than the build tree's own."""
         self.build = str(pathlib.Path(build).resolve())
-        self.env = dict(os.environ, DISPLAY=display_of(self.build))
-        command = [str(TOOLS / "wine-env"), "exec", self.build,
+        self.env = dict(os.environ, DISPLAY=display or display_of(self.build))
+        # wine-env exec sets the build tree's display; another one goes after.
+        elsewhere = ["env", f"DISPLAY={display}"] if display else []
+        command = [str(TOOLS / "wine-env"), "exec", self.build, *elsewhere,
                    "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, cwd=cwd, env=self.env,
@@ -255,10 +258,11 @@ class Remote:
     protocol: it does to the Korvel window from the Windows side what a user
     and a window manager would, and answers each command once done."""
 
-    def __init__(self, build, exe, answer_s=20):
+    def __init__(self, build, exe, answer_s=20, display=None):
         """answer_s: how long an answer may take; a Korvel busy elsewhere
         makes a move or a send wait until it answers."""
-        self.program = Korvel(build, exe, timeout=170, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.program = Korvel(build, exe, timeout=170, display=display, stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
         self.answer_s = answer_s
         self.answer("start")
 

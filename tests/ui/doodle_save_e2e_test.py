@@ -11,12 +11,21 @@ opens and closes on its own), with those of the next start.
   1. Strokes, save, restart: the same walls.
   2. More strokes in that second run, save again (the first save's bytes stay
      in front), restart: the same walls again.
-  3. init.txt read-only: the save tells it in a message box naming the file
-     (read through REMOTE, window_remote.exe), and the file keeps every byte.
+  3. init.txt read-only: the save tells it in a message box in Japanese, as
+     the menu is, naming the file and the cause (read through REMOTE,
+     window_remote.exe), and the file keeps every byte.
+  4. init.txt a symbolic link: the file it leads to gets the lines and keeps
+     its attributes (hidden, which Wine keeps in an extended attribute); the
+     link stays a link.
+  5. A folder whose init.txt path has 260 characters or more, init.txt
+     read-only there: the box names the file, shortened in its middle.
+  6. A folder that takes no new file (a read-only tmpfs, where root may
+     mount one), no init.txt yet: the box says so.
 """
 import os
 import pathlib
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -103,16 +112,15 @@ def saved_and_restarted(build, exe, folder, run, strokes, old):
     return restarted, after
 
 
-def refused(build, exe, remote_exe, folder, run):
-    script = pathlib.Path(folder) / "init.txt"
-    old = script.read_bytes()
+def refusal_box(build, remote_exe, run):
+    """Draws, saves through the menu and returns the message box's text
+    (None when none came), dismissed."""
     draw(run.korvel, [(1, [(100, 300), (200, 310)])])
-    os.chmod(script, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)  # read-only, as Windows sees it
     remote = kd.Remote(build, remote_exe)
+    box = None
     try:
         remote.ask("find")
         run.korvel.menu_into_window(*kd.SAVE_DOODLE_KEYS)
-        box = None
         end = time.monotonic() + 10
         while time.monotonic() < end:
             words = remote.ask("box")
@@ -122,13 +130,110 @@ def refused(build, exe, remote_exe, folder, run):
             time.sleep(0.2)
         print(f"doodle_save_e2e: the message box says: {box}", flush=True)
         if check(box is not None, "no message box after a refused save"):
-            check("init.txt" in box and "read-only" in box, "the box names neither the file nor the reason")
             remote.ask("dismiss")
     finally:
         remote.end()
+    return box
+
+
+def refused(build, remote_exe, folder, run):
+    script = pathlib.Path(folder) / "init.txt"
+    old = script.read_bytes()
+    os.chmod(script, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)  # read-only, as Windows sees it
+    try:
+        box = refusal_box(build, remote_exe, run)
+    finally:
         os.chmod(script, stat.S_IRUSR | stat.S_IWUSR)
+    if box is not None:
+        check(box.startswith("落書きを保存できませんでした。 | Z:\\") and "\\init.txt | " in box
+              and "ファイルは読み取り専用です。" in box and "ファイルは元のままです。" in box,
+              "the box names neither the file nor the reason in the menu's language")
     check(script.read_bytes() == old, "the refused save changed init.txt")
     check(sorted(os.listdir(folder)) == ["init.txt"], f"files left beside init.txt: {os.listdir(folder)}")
+
+
+def through_a_link(build, exe, folder):
+    folder = pathlib.Path(folder)
+    (folder / "mine").mkdir()
+    real = folder / "mine" / "walls.txt"
+    old = b"; my own walls\r\n"
+    real.write_bytes(old)
+    os.symlink("mine/walls.txt", folder / "init.txt")
+    try:
+        os.setxattr(real, "user.DOSATTRIB", b"0x2")
+        hidden = True
+    except OSError as error:
+        print(f"doodle_save_e2e: no extended attributes here, the hidden file is skipped: {error}", flush=True)
+        hidden = False
+    run = Run(build, exe, folder)
+    try:
+        run.korvel.menu(*kd.DOODLE_KEYS)
+        draw(run.korvel, SECOND)
+        after = save(run.korvel, real, old)
+        check(after.startswith(old) and b"FILLBOX" in after, "the file the link leads to did not get the lines")
+        check((folder / "init.txt").is_symlink() and os.readlink(folder / "init.txt") == "mine/walls.txt",
+              "init.txt is no longer the link it was")
+        check(sorted(p.name for p in folder.rglob("*")) == ["init.txt", "mine", "walls.txt"],
+              f"files left: {sorted(p.name for p in folder.rglob('*'))}")
+        if hidden:
+            attributes = os.getxattr(real, "user.DOSATTRIB").decode()
+            check(int(attributes, 16) & 2, f"the file is no longer hidden: {attributes}")
+        run.close()
+    finally:
+        run.korvel.kill()
+
+
+def in_a_long_folder(build, exe, remote_exe, folder):
+    # A folder Wine still starts a program in (it falls back to C:\\windows
+    # for one of 260 characters or more), whose init.txt has more.
+    deep = pathlib.Path(folder)
+    while len("Z:" + str(deep / ("d" * 60))) < 252:
+        deep = deep / ("d" * 60)
+    deep = deep / ("d" * (251 - len("Z:" + str(deep))))
+    deep.mkdir(parents=True)
+    check(len("Z:" + str(deep / "init.txt")) >= 260, "the folder is too short for the case")
+    script = deep / "init.txt"
+    script.write_bytes(b"; mine\r\n")
+    os.chmod(script, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+    run = Run(build, exe, deep)
+    try:
+        run.korvel.menu(*kd.DOODLE_KEYS)
+        box = refusal_box(build, remote_exe, run)
+        if box is not None:
+            path = box.split(" | ")[1]
+            windows = "Z:" + str(script).replace("/", "\\")
+            check(len(path) == 120 and "\u2026" in path and windows.startswith(path.split("\u2026")[0])
+                  and windows.endswith(path.split("\u2026")[1]) and path.endswith("\\init.txt"),
+                  f"the box does not name {windows}, shortened: {path!r}")
+            check("ファイルは読み取り専用です。" in box, "the box does not say that init.txt is read-only")
+        run.close()
+    finally:
+        run.korvel.kill()
+        os.chmod(script, stat.S_IRUSR | stat.S_IWUSR)
+
+
+def in_a_closed_folder(build, exe, remote_exe, folder):
+    closed = pathlib.Path(folder) / "closed"
+    closed.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", str(closed)], capture_output=True)
+    if mounted.returncode != 0:
+        print("doodle_save_e2e: the folder that takes no file is skipped, no tmpfs could be mounted: "
+              + mounted.stderr.decode(errors="replace").strip(), flush=True)
+        return
+    try:
+        run = Run(build, exe, closed)
+        try:
+            run.korvel.menu(*kd.DOODLE_KEYS)
+            box = refusal_box(build, remote_exe, run)
+            if box is not None:
+                check("\\closed\\init.txt | " in box and "保存先のフォルダーに新しいファイルを作れません。" in box,
+                      "the box does not say that the folder takes no new file")
+            run.close()
+        finally:
+            run.korvel.kill()
+    finally:
+        if subprocess.run(["umount", str(closed)]).returncode != 0:
+            subprocess.run(["umount", "-l", str(closed)])
 
 
 def main():
@@ -143,10 +248,15 @@ def main():
             run.korvel.menu(*kd.DOODLE_KEYS)
             run, second = saved_and_restarted(build, exe, folder, run, SECOND, first)
             run.korvel.menu(*kd.DOODLE_KEYS)
-            refused(build, exe, remote_exe, folder, run)
+            refused(build, remote_exe, folder, run)
             run.close()
         finally:
             run.korvel.kill()
+    for case in (lambda folder: through_a_link(build, exe, folder),
+                 lambda folder: in_a_long_folder(build, exe, remote_exe, folder),
+                 lambda folder: in_a_closed_folder(build, exe, remote_exe, folder)):
+        with tempfile.TemporaryDirectory() as folder:
+            case(folder)
     if failures:
         sys.exit(f"doodle_save_e2e: {len(failures)} failures")
     print("doodle_save_e2e: passed", flush=True)

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/script_run.h"
+#include "files/error_words_win.h"
 #include "script/scene_script.h"
 #include "sim/world.h"
+#include "support/file_setup_win.h"
 #include "surface/surface_win.h"
 #include "ui/doodle_record.h"
 #include "ui/doodle_save_win.h"
@@ -260,6 +262,83 @@ TEST_F(DoodleSave, TheMenuItemSavesToInitTxtInTheCurrentFolder)
     EXPECT_EQ(SendMessageW(MainWindow, WM_SYSCOMMAND, CMD_SAVE_DOODLE, 0), 0);
     SetCurrentDirectoryW(current);
     EXPECT_EQ(Walls(Restarted()), Walls(drawn));
+}
+
+TEST_F(DoodleSave, ARefusalNamesTheFileAndItsCauseInTheMenusLanguage)
+{
+    struct Case {
+        const char* what;
+        FileSetup setup;
+        bool folderMissing;
+        const wchar_t* cause;
+    };
+    const Case cases[] = {
+        {"read-only", FileSetup::READ_ONLY, false, L"ファイルは読み取り専用です。"},
+        {"a folder of that name", FileSetup::FOLDER, false, L"ファイルではなくフォルダーです。"},
+        // Under Wine the save would have replaced it all the same.
+        {"held open by another program", FileSetup::HELD, false,
+            L"ほかのプログラムがファイルを開いています。"},
+        {"its folder missing", FileSetup::NONE, true, L"保存先のフォルダーがありません。"},
+    };
+    const std::string old = "; my walls\r\n";
+    DrawSome(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = c.folderMissing ? folder + L"\\missing\\init.txt" : script;
+        HANDLE held = SetUpFile(c.setup, script, old);
+        WholeFile file;
+        const DWORD error = SaveDoodleTo(path.c_str(), file);
+        const std::wstring message = DoodleSaveMessage(path, error, file);
+        const std::string after = Bytes(script);
+        TearDownFile(script, held);
+        EXPECT_NE(error, 0u);
+        EXPECT_EQ(
+            message.rfind(L"落書きを保存できませんでした。\n" + path + L"\n\n" + c.cause + L"\n", 0), 0u)
+            << testing::PrintToString(message);
+        EXPECT_NE(message.find(ErrorWords(error)), std::wstring::npos) << testing::PrintToString(message);
+        EXPECT_NE(message.find(L"ファイルは元のままです。"), std::wstring::npos);
+        if (c.setup == FileSetup::READ_ONLY || c.setup == FileSetup::HELD) {
+            EXPECT_EQ(after, old);
+        }
+    }
+}
+
+TEST_F(DoodleSave, AScriptPastTheOld260CharactersIsSavedAndNamedShortened)
+{
+    // A folder of more than 260 characters, as Korvel may be started in.
+    std::wstring deep = folder;
+    for (const wchar_t name : {L'a', L'b', L'c'})
+        deep += L"\\" + std::wstring(100, name);
+    std::wstring made = L"\\\\?\\" + folder;
+    for (const wchar_t name : {L'a', L'b', L'c'})
+        ASSERT_TRUE(CreateDirectoryW((made += L"\\" + std::wstring(100, name)).c_str(), nullptr));
+    const std::wstring longScript = deep + L"\\init.txt";
+    const std::wstring extended = L"\\\\?\\" + longScript;
+    ASSERT_GE(longScript.size(), 260u);
+    DrawSome(false);
+    EXPECT_EQ(SaveDoodleTo(longScript.c_str()), 0u);
+    EXPECT_EQ(Bytes(extended).rfind("; drawn with the doodle pen, saved ", 0), 0u);
+
+    DrawSome(true);
+    SetFileAttributesW(extended.c_str(), FILE_ATTRIBUTE_READONLY);
+    WholeFile file;
+    const DWORD error = SaveDoodleTo(longScript.c_str(), file);
+    const std::wstring message = DoodleSaveMessage(longScript, error, file);
+    SetFileAttributesW(extended.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // The path's line: its start and its end, the file's name in full.
+    const size_t first = message.find(L'\n') + 1;
+    const std::wstring shown = message.substr(first, message.find(L'\n', first) - first);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(shown.size(), 120u) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.substr(0, 20), longScript.substr(0, 20));
+    EXPECT_EQ(shown.substr(shown.size() - 20), longScript.substr(longScript.size() - 20));
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+
+    DeleteFileW(extended.c_str());
+    for (int i = 0; i < 3; ++i) {
+        RemoveDirectoryW(made.c_str());
+        made.resize(made.rfind(L'\\'));
+    }
 }
 
 } // namespace

@@ -14,8 +14,10 @@ display, since it owns the keyboard focus while it runs.
   2. The about box: its client area gives the dialog base units (checked
      against the OK button's frame), and so each text control's rectangle.
      Every text line shows all its words (a static text wraps a line that is
-     too wide, and the rest falls outside the control) and ends short of the
-     control's right and bottom edges (a word wider than the control is cut).
+     too wide, and the rest falls outside the control), ends short of the
+     control's right and bottom edges (a word wider than the control is cut)
+     and is as tall as its control, which is one line of the font high (a
+     font smaller than the box's scale leaves half of it empty).
 """
 import collections
 import subprocess
@@ -231,9 +233,14 @@ def check_line(image, paper, name, rect, words, word_gap, failures):
     # The control is one line of the font high, so only its width can cut.
     if columns[-1] == w - 1:
         failures.append(f"about box {name}: the text runs into the control's right edge: it is cut")
+    # Capitals and descenders fill some three quarters of a line.
+    if rows[-1] - rows[0] + 1 < h * 3 // 5:
+        failures.append(f"about box {name}: its text is {rows[-1] - rows[0] + 1} pixels high in a line of {h}:"
+                        " the font is not at the box's scale")
 
 
-def read_about_box(program, failures):
+def open_about_box(program, failures):
+    """Opens the about box from the system menu; its X window, or None."""
     program.focus()
     program.keys("alt+space")
     wait_windows(program, 2)
@@ -246,7 +253,24 @@ def read_about_box(program, failures):
         time.sleep(0.1)
     if dialog is None:
         failures.append("the about box did not open")
-        return
+    return dialog
+
+
+def close_about_box(program):
+    program.keys("Return")
+    wait_windows(program, 1)
+
+
+def read_about_box(program, failures):
+    dialog = open_about_box(program, failures)
+    if dialog is not None:
+        check_about_box(program, dialog, failures)
+        close_about_box(program)
+
+
+def check_about_box(program, dialog, failures):
+    """The client area's size at one set of base units, the OK button where
+    they put it, and every line whole and at the font's scale."""
     image = settled_capture(program, dialog)
     units = base_units(image.width, image.height)
     note(f"about box: {image.width} x {image.height} pixels, base units {units}")
@@ -262,8 +286,6 @@ def read_about_box(program, failures):
         word_gap = (3 * units[0] + 4) // 5
         for name, rect, words in TEXT_LINES:
             check_line(image, paper, name, pixel_rect(units, rect), words, word_gap, failures)
-    program.keys("Return")
-    wait_windows(program, 1)
 
 
 def main():
