@@ -139,7 +139,7 @@ DWORD SaveDoodleTo(const wchar_t* path)
     return error;
 }
 
-void SaveDoodle(HWND owner)
+int SaveDoodle(HWND owner)
 {
     GdiFlush();
     std::array<wchar_t, MAX_PATH> path = {};
@@ -149,7 +149,7 @@ void SaveDoodle(HWND owner)
         : length >= MAX_PATH        ? ERROR_FILENAME_EXCED_RANGE
                                     : SaveDoodleTo(path.data());
     if (error == 0)
-        return;
+        return 0;
     const wchar_t* shown = length > 0 ? path.data() : script;
     // Windows says only "Access is denied" for both of these.
     const DWORD attributes = GetFileAttributesW(shown);
@@ -163,4 +163,5 @@ void SaveDoodle(HWND owner)
     const std::wstring text = L"The doodle could not be saved to\n" + std::wstring(shown) + L"\n\n" + reason +
         L"\n\nThe file was left as it was.";
     MessageBoxW(owner, text.c_str(), L"Korvel", MB_OK | MB_ICONWARNING);
+    return 1;
 }

@@ -10,5 +10,6 @@
 // system's error code.
 DWORD SaveDoodleTo(const wchar_t* path);
 // Saves to the script the program read at start, "init.txt" in the current
-// folder; a failure is told in a message box owned by owner.
-void SaveDoodle(HWND owner);
+// folder; a failure is told in a message box owned by owner. Returns 0 when
+// saved or when there was nothing new to save, 1 when refused.
+int SaveDoodle(HWND owner);
