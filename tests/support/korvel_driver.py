@@ -13,6 +13,7 @@ library.
 """
 
 import argparse
+import ctypes
 import os
 import pathlib
 import re
@@ -36,10 +37,28 @@ GRAINS = (GRAIN, GRAIN_DARK)
 
 # The system menu, opened by keyboard, starts on its first entry; Up wraps to
 # the last. The program's entries are the last ones, after the standard ones:
-# doodle, pen size, eraser size, save the doodle, a separator, about.
-DOODLE_KEYS = ["Up", "Up", "Up", "Up", "Up", "Return"]
-LARGE_ERASER_KEYS = ["Up", "Up", "Up", "Right", "Down", "Down", "Return"]
-SAVE_DOODLE_KEYS = ["Up", "Up", "Return"]
+# doodle, pen size, eraser size, save the doodle, undo, pause, a fresh
+# hourglass, always on top, the view's size, a separator, about. Up n times
+# comes to the n-th entry counted back from about (the separator is skipped).
+def _up(n, *then):
+    return ["Up"] * n + list(then)
+
+
+DOODLE_KEYS = _up(10, "Return")
+PEN_SIZE_KEYS = _up(9, "Right")  # opens the pen's submenu
+LARGE_ERASER_KEYS = _up(8, "Right", "Down", "Down", "Return")
+SAVE_DOODLE_KEYS = _up(7, "Return")
+UNDO_KEYS = _up(6, "Return")
+PAUSE_KEYS = _up(5, "Return")
+FRESH_HOURGLASS_KEYS = _up(4, "Return")
+ALWAYS_ON_TOP_KEYS = _up(3, "Return")
+
+
+def view_factor_keys(factor):
+    """The view's size submenu, at factor 1, 2 or 3."""
+    return _up(2, "Right", *["Down"] * (factor - 1), "Return")
+
+
 MOVE_KEYS = ["Down", "Return"] + ["Right"] * 10 + ["Down"] * 5 + ["Return"]  # 8 pixels a step
 
 
@@ -99,6 +118,42 @@ def read_profile(path):
         if not re.fullmatch(r"-?[1-9][0-9]*|0", values.get(key, "")):
             raise ValueError(f"korvel.ini key {key} is not a plain decimal:\n" + text)
     return int(values["x"]), int(values["y"])
+
+
+class _CursorImage(ctypes.Structure):
+    # XFixesCursorImage of <X11/extensions/Xfixes.h>.
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def pointer_image(display):
+    """The pointer that the X display shows now, through the XFixes
+    extension: (width, height, x hot spot, y hot spot, rows of ARGB values)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open the X display {display}")
+    try:
+        found = xfixes.XFixesGetCursorImage(connection)
+        if not found:
+            raise RuntimeError("the X display tells no pointer image")
+        image = found.contents
+        rows = [[image.pixels[y * image.width + x] & 0xFFFFFFFF for x in range(image.width)]
+                for y in range(image.height)]
+        shape = (image.width, image.height, image.xhot, image.yhot, rows)
+        x11.XFree(found)
+        return shape
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 def save_png(image, png):
@@ -172,6 +227,14 @@ class Korvel:
         """To client position (x, y), as real pointer motion."""
         self.x("xdotool", "mousemove", "--window", self.window, str(x), str(y))
 
+    def title(self):
+        """The window's title as X has it."""
+        return self.x("xdotool", "getwindowname", self.window).strip()
+
+    def pointer(self):
+        """The pointer that the display shows now; see pointer_image."""
+        return pointer_image(self.env["DISPLAY"])
+
     def button(self, number, down):
         self.x("xdotool", "mousedown" if down else "mouseup", str(number))
 
@@ -220,10 +283,21 @@ class Korvel:
                 raise TimeoutError(f"timed out waiting for {what}")
             time.sleep(0.1)
 
-    def close(self, timeout=20.0):
-        """Closes the window as a user does (Alt+F4); returns the exit code."""
+    def close(self, timeout=20.0, unsaved="n"):
+        """Closes the window as a user does (Alt+F4); returns the exit code.
+        The question that strokes not yet saved bring up is answered with
+        the key unsaved ("n": No, they are not saved); None leaves it to the
+        caller."""
         self.focus()
         self.keys("alt+F4")
+        if unsaved is not None:
+            deadline = time.monotonic() + 5
+            while self.process.poll() is None and time.monotonic() < deadline:
+                if len(self.windows()) > 1:
+                    time.sleep(0.3)
+                    self.keys(unsaved)
+                    break
+                time.sleep(0.1)
         return self.wait(timeout)
 
     def close_expecting_success(self, failures):
