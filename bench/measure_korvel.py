@@ -41,13 +41,13 @@ import collections
 import os
 import pathlib
 import re
-import select
 import statistics
 import subprocess
 import time
 
 import support_path  # noqa: F401 (before the driver, whose folder it puts on the path)
 import korvel_driver as kd
+from second_display import Display, Server, start_xvfb
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
@@ -137,31 +137,6 @@ def baseline(build, seconds):
     return {name: ticks_used(before[name], cpu_ticks(pids)) / TICKS / seconds for name, pids in groups.items()}
 
 
-class Display:
-    """An X display that the programs run on: its name, its Xvfb's pid, its size."""
-
-    def __init__(self, name, xvfb):
-        self.name = name
-        self.xvfb = xvfb
-        geometry = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=name),
-                                  capture_output=True, text=True, check=True, timeout=30).stdout
-        self.size = tuple(int(n) for n in geometry.split())
-
-
-class Run(kd.Korvel):
-    """kd.Korvel on a display of choice: wine-env exec sets the build tree's
-    own display, so env sets this one after it."""
-
-    def __init__(self, build, exe, display, args=(), timeout=120):
-        self.build = str(pathlib.Path(build).resolve())
-        self.env = dict(os.environ, DISPLAY=display.name)
-        command = [WINE_ENV, "exec", self.build, "env", f"DISPLAY={display.name}",
-                   "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
-        self.started = time.monotonic()
-        self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL)
-        self.window = None
-
-
 Program = collections.namedtuple("Program", "name label exe window args full_screen")
 KORVEL = Program("korvel.exe", "korvel.exe", "korvel.exe", "^Korvel$", (), False)
 LEAST = Program("least_animation", "least animation", "bench/least_animation.exe", "^Korvel least animation$",
@@ -216,7 +191,7 @@ def measure_cpu(build, program, display, seconds, png=None):
     """One run of a program: its CPU shares over seconds (program, wineserver,
     the prefix's other processes together, the display's Xvfb), the start-up
     time, the exit code; with png, the check of a full-screen window."""
-    run = Run(build, build / program.exe, display, program.args, timeout=seconds + 90)
+    run = kd.Korvel(build, build / program.exe, program.args, timeout=seconds + 90, display=display.name)
     launched = run.started
     view = view_of(program, display)
     looked = None
@@ -296,58 +271,6 @@ def print_medians(programs, figures, rounds, where=""):
     for p in programs:
         if figures[p.name]["start"]:
             print(f"median launch to the full scene, {p.name}: {statistics.median(figures[p.name]['start']) * 1000:.0f} ms")
-
-
-def start_xvfb(size, log):
-    """A second Xvfb of that size; returns its process and display name."""
-    read, write = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size[0]}x{size[1]}x24",
-                                "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=log,
-                               stderr=subprocess.STDOUT, start_new_session=True)
-    os.close(write)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read, 16) if ready else b""
-        if not chunk:
-            process.kill()
-            process.wait()
-            raise SystemExit(f"Xvfb {size[0]}x{size[1]} did not start; see {log.name}")
-        number += chunk
-    os.close(read)
-    return process, f":{number.decode().strip()}"
-
-
-class Server:
-    """The prefix's persistent wineserver and the display it serves.
-
-    Wine 8 keeps the screen's size in the wineserver as the first display
-    told it: a program on another display under the same server gets that
-    size, and the saver would cover only part of its screen. So a program on
-    another display needs the server restarted there (same prefix)."""
-
-    def __init__(self, build, own):
-        self.build = str(build)
-        self.own = own
-        self.display = own  # as tools/wine-env up leaves it; None: stopped
-
-    def stop(self):
-        subprocess.run([WINE_ENV, "exec", self.build, "sh", "-c", "wineserver -k; timeout 120 wineserver -w"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display = None
-
-    def serve(self, display):
-        if self.display is display:
-            return
-        self.stop()
-        if display is self.own:
-            subprocess.run([WINE_ENV, "up", self.build], check=True, stdout=subprocess.DEVNULL)
-        else:
-            subprocess.run([WINE_ENV, "exec", self.build, "env", f"DISPLAY={display.name}", "sh", "-c",
-                            "wineserver -p && timeout 120 wine cmd /c exit"], check=True,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display = display
 
 
 def measure_saver(build, server, size, seconds, rounds):

@@ -13,6 +13,7 @@ library.
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import pathlib
@@ -105,6 +106,48 @@ def _read_ppm(data):
     return Image(width, height, pixels)
 
 
+def profile_of(build):
+    """The prefix's korvel.ini, where the 32-bit and the 64-bit program keep
+    what they remember (Wine lets either write the Windows folder)."""
+    return prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
+
+
+@contextlib.contextmanager
+def profile_aside(build):
+    """Inside, the prefix has no korvel.ini to begin with; after, it has the
+    one it had before, or none."""
+    profile = profile_of(build)
+    kept = profile.read_bytes() if profile.is_file() else None
+    if kept is not None:
+        profile.unlink()
+    try:
+        yield profile
+    finally:
+        if kept is not None:
+            profile.write_bytes(kept)
+        elif profile.is_file():
+            profile.unlink()
+
+
+def wine_reg(build, *args):
+    """wine reg with args in the build tree's prefix; its result is not asked."""
+    subprocess.run([str(TOOLS / "wine-env"), "exec", str(build), "timeout", "60", "wine", "reg", *args],
+                   stdin=subprocess.DEVNULL, capture_output=True, check=False, timeout=90)
+
+
+@contextlib.contextmanager
+def log_pixels(build, dpi):
+    """Inside, every program that starts in the prefix is told the DPI dpi:
+    Wine takes it from HKCU\\Control Panel\\Desktop LogPixels. After, the
+    value is gone again."""
+    key = r"HKCU\Control Panel\Desktop"
+    wine_reg(build, "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    try:
+        yield
+    finally:
+        wine_reg(build, "delete", key, "/v", "LogPixels", "/f")
+
+
 def read_profile(path):
     """The position that korvel.ini at path keeps, (x, y); ValueError when it
     keeps none as the program writes it."""
@@ -164,11 +207,13 @@ def save_png(image, png):
 class Korvel:
     """One run of the program: start it, then talk to its window."""
 
-    def __init__(self, build, exe, args=(), cwd=None, timeout=120, **popen):
-        """popen: further options of the process, in place of no standard input."""
+    def __init__(self, build, exe, args=(), cwd=None, timeout=120, display=None, **popen):
+        """display: an X display other than the build tree's own (wine-env
+        exec sets that one, so this one is set after it); popen: further
+        options of the process, in place of no standard input."""
         self.build = str(pathlib.Path(build).resolve())
-        self.env = dict(os.environ, DISPLAY=display_of(self.build))
-        command = [str(TOOLS / "wine-env"), "exec", self.build,
+        self.env = dict(os.environ, DISPLAY=display or display_of(self.build))
+        command = [str(TOOLS / "wine-env"), "exec", self.build, "env", f"DISPLAY={self.env['DISPLAY']}",
                    "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, cwd=cwd, env=self.env,
@@ -329,10 +374,11 @@ class Remote:
     protocol: it does to the Korvel window from the Windows side what a user
     and a window manager would, and answers each command once done."""
 
-    def __init__(self, build, exe, answer_s=20):
+    def __init__(self, build, exe, answer_s=20, display=None):
         """answer_s: how long an answer may take; a Korvel busy elsewhere
-        makes a move or a send wait until it answers."""
-        self.program = Korvel(build, exe, timeout=170, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        makes a move or a send wait until it answers. display: as Korvel's."""
+        self.program = Korvel(build, exe, timeout=170, display=display, stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
         self.answer_s = answer_s
         self.answer("start")
 
