@@ -4,17 +4,19 @@
     bench/measure_korvel.py [BUILD] [SECONDS] [ROUNDS] [--saver WIDTHxHEIGHT]...
                             (default build/win32, 20 s, 5 rounds, no saver)
 
-1. CPU use of korvel.exe while the animation runs, beside the least animation
-   of the same picture (bench/least_animation.exe: one window, one 8-bit DIB
-   section copied to it every 30 ms, asleep between frames). The two run in
-   turn, korvel.exe then least_animation.exe, for ROUNDS rounds of SECONDS
-   each, so that a change in the machine's load weighs on both alike. Each run
+1. CPU use of korvel.exe while the animation runs, and paused (the space
+   bar pressed once start-up has settled: the window idle, still pumping,
+   presenting and waiting), beside the least animation of the same picture
+   (bench/least_animation.exe: one window, one 8-bit DIB section copied to it
+   every 30 ms, asleep between frames). The three run in turn, korvel.exe,
+   korvel.exe paused, then least_animation.exe, for ROUNDS rounds of SECONDS
+   each, so that a change in the machine's load weighs on all alike. Each run
    counts the processor time of the program's processes and of the prefix's
    wineserver, as a share of one processor (from /proc/PID/stat); the prefix's
    other Wine processes (services, explorer, ...), as one figure, and the
    display's Xvfb are shown apart, with what they use when no program runs.
-   Prints every round, the median of each program, the ratio of the medians
-   and the median Xvfb share beside each.
+   Prints every round, the median of each program, the ratio of each median
+   to the least animation's and the median Xvfb share beside each.
 2. Start-up: from launching the program to the first capture of the window
    that shows the full scene, in every run.
 3. Frame timing: korvel_frame_timing.exe runs start-up and the frame loop in a
@@ -137,8 +139,11 @@ def baseline(build, seconds):
     return {name: ticks_used(before[name], cpu_ticks(pids)) / TICKS / seconds for name, pids in groups.items()}
 
 
-Program = collections.namedtuple("Program", "name label exe window args full_screen")
+# keys: pressed in the program's window once start-up has settled.
+Program = collections.namedtuple("Program", "name label exe window args full_screen keys", defaults=((),))
 KORVEL = Program("korvel.exe", "korvel.exe", "korvel.exe", "^Korvel$", (), False)
+# Paused with the space bar: the window idle, pumping, presenting and waiting.
+KORVEL_PAUSED = Program("korvel.exe paused", "korvel.exe paused", "korvel.exe", "^Korvel$", (), False, ("space",))
 LEAST = Program("least_animation", "least animation", "bench/least_animation.exe", "^Korvel least animation$",
                 (), False)
 SAVER = Program("korvel.scr", "korvel.scr", "korvel.scr", "^Korvel$", ("/s",), True)
@@ -211,6 +216,10 @@ def measure_cpu(build, program, display, seconds, png=None):
                 raise SystemExit(f"no capture of korvel.scr on {display.name} showed the scene within 30 s")
             looked = check_full_screen(run, display, image, view, png)
         time.sleep(3)  # let start-up settle
+        if program.keys:
+            run.focus()
+            run.keys(*program.keys)
+            time.sleep(1)
         program_pids = descendants(run.process.pid)
         prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
         server, others = prefix_processes(prefix)
@@ -262,10 +271,14 @@ def measure_turns(build, display, programs, seconds, rounds, png=None):
 
 
 def print_medians(programs, figures, rounds, where=""):
-    first, least = programs
+    """The median of each program, and the ratio of each to the last, the
+    least animation."""
+    least = programs[-1]
     medians = {p.name: statistics.median(figures[p.name]["total"]) for p in programs}
-    print(f"median over {rounds} rounds{where}: {first.label} {medians[first.name] * 100:.2f} %, "
-          f"{least.label} {medians[least.name] * 100:.2f} %; ratio {medians[first.name] / medians[least.name]:.2f}")
+    print(f"median over {rounds} rounds{where}: " + ", ".join(f"{p.label} {medians[p.name] * 100:.2f} %"
+                                                             for p in programs))
+    for p in programs[:-1]:
+        print(f"ratio {p.label} / {least.label}: {medians[p.name] / medians[least.name]:.2f}")
     print("median Xvfb beside them: " + ", ".join(
         f"{p.label} {statistics.median(figures[p.name]['xvfb']) * 100:.2f} %" for p in programs))
     for p in programs:
@@ -349,8 +362,8 @@ def main():
     print(f"CPU over {seconds:.0f} s a run, share of one processor; total = program + wineserver;")
     print("others = the prefix's other Wine processes; xvfb = the display's X server, apart from the total;")
     print("start = launch to the full scene in a capture")
-    figures, _ = measure_turns(build, own, (KORVEL, LEAST), seconds, rounds)
-    print_medians((KORVEL, LEAST), figures, rounds)
+    figures, _ = measure_turns(build, own, (KORVEL, KORVEL_PAUSED, LEAST), seconds, rounds)
+    print_medians((KORVEL, KORVEL_PAUSED, LEAST), figures, rounds)
 
     f = measure_frames(build, seconds)
     print(f"frame timing over {seconds:.0f} s ({f['frames']:.0f} frames):")
