@@ -420,6 +420,30 @@ def pe_machine(data):
     return struct.unpack_from("<H", data, offset + 4)[0]
 
 
+class Failures(list):
+    """A test's failures, each printed as it is found."""
+
+    def __init__(self, test):
+        super().__init__()
+        self.test = test
+
+    def check(self, condition, message):
+        """Adds message when condition does not hold; returns condition."""
+        if not condition:
+            self.append(message)
+            print(f"{self.test}: FAIL:", message, flush=True)
+        return condition
+
+    def note(self, message):
+        print(f"{self.test}:", message, flush=True)
+
+    def end(self):
+        """Ends the test: exit code 1 with the count of failures, else passed."""
+        if self:
+            sys.exit(f"{self.test}: {len(self)} failures")
+        print(f"{self.test}: passed", flush=True)
+
+
 def report(failures):
     """Prints the failures and gives the test's exit code."""
     for failure in failures:

@@ -44,18 +44,8 @@ GRAIN_RANDOM_START = bytes([1, 0, 129, 0])  # the step's generator as every run 
 GRAINS = 15190
 RESERVOIR = (range(1, 311), range(10, 59))
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("toy_commands_e2e: FAIL:", message, flush=True)
-    return condition
-
-
-def note(message):
-    print("toy_commands_e2e:", message, flush=True)
+failures = kd.Failures("toy_commands_e2e")
+check, note = failures.check, failures.note
 
 
 def walls(cells):
@@ -74,15 +64,9 @@ class Run:
     """korvel.exe in the test's folder, its Surface and gate clock located."""
 
     def __init__(self, build, exe, folder):
-        self.exe = exe
-        self.korvel = kd.Korvel(build, exe, cwd=folder, timeout=240)
+        self.korvel, self.process = sp.start_located(build, exe, cwd=folder, timeout=240)
         try:
-            self.korvel.find_window()
-            self.process = sp.Process(self.korvel.process.pid, pathlib.Path(exe).name)
-            self.process.locate()
-            base, symbols = sp.pe_symbols(exe, ["GateClock", "RandomState"])
-            shift = sp.image_base(self.process.pid, exe) - base
-            self.at = {name: address + shift for name, address in symbols.items()}
+            self.at = self.process.addresses(exe, ["GateClock", "RandomState"])
         except BaseException:
             self.korvel.kill()
             raise
@@ -370,9 +354,7 @@ def main():
             doodle_pointer(build, exe, folder)
         finally:
             remote.end()
-    if failures:
-        sys.exit(f"toy_commands_e2e: {len(failures)} failures")
-    print("toy_commands_e2e: passed", flush=True)
+    failures.end()
 
 
 if __name__ == "__main__":

@@ -31,30 +31,13 @@ import korvel_driver as kd
 import second_display
 import surface_probe as sp
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("view_e2e: FAIL:", message, flush=True)
-    return condition
-
-
-def note(message):
-    print("view_e2e:", message, flush=True)
+failures = kd.Failures("view_e2e")
+check, note = failures.check, failures.note
 
 
 class Run:
     def __init__(self, build, exe, folder, remote, display=None):
-        self.korvel = kd.Korvel(build, exe, cwd=folder, timeout=200, display=display)
-        try:
-            self.korvel.find_window()
-            self.process = sp.Process(self.korvel.process.pid, pathlib.Path(exe).name)
-            self.process.locate()
-        except BaseException:
-            self.korvel.kill()
-            raise
+        self.korvel, self.process = sp.start_located(build, exe, cwd=folder, timeout=200, display=display)
         self.remote = remote
         remote.ask("find")
         time.sleep(0.5)
@@ -210,9 +193,7 @@ def main():
         tall_display(build, exe, folder, remote_exe)
         small_screen(build, exe, folder, remote_exe)
     print(sp.summary(), flush=True)
-    if failures:
-        sys.exit(f"view_e2e: {len(failures)} failures")
-    print("view_e2e: passed", flush=True)
+    failures.end()
 
 
 if __name__ == "__main__":
