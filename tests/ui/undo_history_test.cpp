@@ -132,6 +132,18 @@ TEST_F(UndoHistoryTest, AStrokeOfManySegmentsGoesBackWholeToBeforeItsFirst)
     Undo();
     EXPECT_EQ(Walls(), start);
     EXPECT_FALSE(CanUndo());
+
+    // The eraser through a wall, a grain falling into the hole before the
+    // next segment erases it as well: the wall comes back, as it was before
+    // the stroke's first change to the cell.
+    for (int32_t x = 100; x < 120; ++x)
+        cells[CellIndex(x, 300)] = CELL_WALL;
+    const std::set<uint32_t> walled = Walls();
+    Segment({100, 300, 120, 301}, CELL_EMPTY);
+    cells[CellIndex(110, 300)] = CELL_GRAIN;
+    Segment({90, 300, 120, 301}, CELL_EMPTY);
+    Undo();
+    EXPECT_EQ(Walls(), walled);
 }
 
 // The eraser through the full reservoir, undone at once: every grain is back
