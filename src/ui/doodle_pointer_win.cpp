@@ -4,6 +4,7 @@
 #include "ui/doodle_pointer_win.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -18,8 +19,10 @@ constexpr int DEFAULT_SIDE = 32;
 
 enum Shade : uint8_t { CLEAR, BLACK, WHITE };
 
-HCURSOR Made = nullptr;
-int32_t MadeDiameter = 0;
+// The pointers made so far, by the ring's diameter (0: the cross); each is
+// made once and kept for the run, as the pen and the eraser take turns.
+constexpr int32_t MOST_KEPT = 64;
+std::array<HCURSOR, MOST_KEPT> Made = {};
 
 struct Picture {
     int side;
@@ -79,29 +82,19 @@ HCURSOR MakeCursor(const Picture& picture, int centre)
 
 void ShowStrokePointer(int32_t diameter)
 {
-    if (Made != nullptr && diameter == MadeDiameter) {
-        SetCursor(Made);
-        return;
-    }
     const int metric = std::min(GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR));
     Picture picture = {metric > 0 ? metric : DEFAULT_SIDE, {}};
-    picture.pixels.assign(static_cast<size_t>(picture.side * picture.side), CLEAR);
     const int centre = picture.side / 2;
     // The ring and its black edge stay inside the cursor.
-    const int32_t widest = 2 * (centre - 3);
-    if (diameter >= RING_LEAST)
-        DrawRing(picture, centre, std::min(diameter, widest) / 2.0);
-    else
-        DrawCross(picture, centre);
-    const HCURSOR made = MakeCursor(picture, centre);
-    if (made == nullptr) {
-        SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-        return;
+    const int32_t ring = diameter < RING_LEAST ? 0 : std::min({diameter, 2 * (centre - 3), MOST_KEPT - 1});
+    HCURSOR& kept = Made[static_cast<size_t>(ring)];
+    if (kept == nullptr) {
+        picture.pixels.assign(static_cast<size_t>(picture.side * picture.side), CLEAR);
+        if (ring > 0)
+            DrawRing(picture, centre, ring / 2.0);
+        else
+            DrawCross(picture, centre);
+        kept = MakeCursor(picture, centre);
     }
-    SetCursor(made);
-    // The old one goes once the new one is set in its place.
-    if (Made != nullptr)
-        DestroyCursor(Made);
-    Made = made;
-    MadeDiameter = diameter;
+    SetCursor(kept != nullptr ? kept : LoadCursorA(nullptr, IDC_CROSS));
 }

@@ -6,6 +6,5 @@
 #include <cstdint>
 #include <windows.h>
 
-// Sets the pointer for a stroke diameter pixels wide, made for that width
-// and kept until another width is asked for.
+// Sets the pointer for a stroke diameter pixels wide.
 void ShowStrokePointer(int32_t diameter);

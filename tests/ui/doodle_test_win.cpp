@@ -404,14 +404,16 @@ TEST_F(Doodle, ThePointerShowsTheStrokesWidthWhileDoodling)
         {1, true, 2, 1, HTCLIENT, 7}, // four pixels: a ring
         {1, true, 1, 2, HTCLIENT, 7}, // two cells at twice the scale
         {1, true, 2, 3, HTCLIENT, 15}, // twelve pixels
-        {1, false, 2, 2, HTCLIENT, 11}, // the large eraser at twice the scale
+        {1, false, 1, 2, HTCLIENT, 7}, // the normal eraser at twice the scale, the pen thick
     };
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "doodle " << c.doodle << (c.pen ? " pen " : " eraser ") << c.size
                                         << " at " << c.scale << ", hit " << c.hit);
         SetDoodle(c.doodle);
-        SendMessageW(
-            MainWindow, WM_SYSCOMMAND, (c.pen ? CMD_PEN_SIZE_BASE : CMD_ERASER_SIZE_BASE) + c.size, 0);
+        // Erasing, the pen is of another width than the eraser.
+        SendMessageW(MainWindow, WM_SYSCOMMAND, CMD_PEN_SIZE_BASE + (c.pen ? c.size : 2), 0);
+        if (!c.pen)
+            SendMessageW(MainWindow, WM_SYSCOMMAND, CMD_ERASER_SIZE_BASE + c.size, 0);
         DisplayScale = c.scale;
         if (!c.pen)
             Send(WM_RBUTTONDOWN, 10, 10);
