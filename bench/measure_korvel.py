@@ -4,17 +4,19 @@
     bench/measure_korvel.py [BUILD] [SECONDS] [ROUNDS] [--saver WIDTHxHEIGHT]...
                             (default build/win32, 20 s, 5 rounds, no saver)
 
-1. CPU use of korvel.exe while the animation runs, beside the least animation
-   of the same picture (bench/least_animation.exe: one window, one 8-bit DIB
-   section copied to it every 30 ms, asleep between frames). The two run in
-   turn, korvel.exe then least_animation.exe, for ROUNDS rounds of SECONDS
-   each, so that a change in the machine's load weighs on both alike. Each run
+1. CPU use of korvel.exe while the animation runs, and paused (the space
+   bar pressed once start-up has settled: the window idle, still pumping,
+   presenting and waiting), beside the least animation of the same picture
+   (bench/least_animation.exe: one window, one 8-bit DIB section copied to it
+   every 30 ms, asleep between frames). The three run in turn, korvel.exe,
+   korvel.exe paused, then least_animation.exe, for ROUNDS rounds of SECONDS
+   each, so that a change in the machine's load weighs on all alike. Each run
    counts the processor time of the program's processes and of the prefix's
    wineserver, as a share of one processor (from /proc/PID/stat); the prefix's
    other Wine processes (services, explorer, ...), as one figure, and the
    display's Xvfb are shown apart, with what they use when no program runs.
-   Prints every round, the median of each program, the ratio of the medians
-   and the median Xvfb share beside each.
+   Prints every round, the median of each program, the ratio of each median
+   to the least animation's and the median Xvfb share beside each.
 2. Start-up: from launching the program to the first capture of the window
    that shows the full scene, in every run.
 3. Frame timing: korvel_frame_timing.exe runs start-up and the frame loop in a
@@ -41,13 +43,13 @@ import collections
 import os
 import pathlib
 import re
-import select
 import statistics
 import subprocess
 import time
 
 import support_path  # noqa: F401 (before the driver, whose folder it puts on the path)
 import korvel_driver as kd
+from second_display import Display, Server, start_xvfb
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
@@ -137,33 +139,11 @@ def baseline(build, seconds):
     return {name: ticks_used(before[name], cpu_ticks(pids)) / TICKS / seconds for name, pids in groups.items()}
 
 
-class Display:
-    """An X display that the programs run on: its name, its Xvfb's pid, its size."""
-
-    def __init__(self, name, xvfb):
-        self.name = name
-        self.xvfb = xvfb
-        geometry = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=name),
-                                  capture_output=True, text=True, check=True, timeout=30).stdout
-        self.size = tuple(int(n) for n in geometry.split())
-
-
-class Run(kd.Korvel):
-    """kd.Korvel on a display of choice: wine-env exec sets the build tree's
-    own display, so env sets this one after it."""
-
-    def __init__(self, build, exe, display, args=(), timeout=120):
-        self.build = str(pathlib.Path(build).resolve())
-        self.env = dict(os.environ, DISPLAY=display.name)
-        command = [WINE_ENV, "exec", self.build, "env", f"DISPLAY={display.name}",
-                   "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
-        self.started = time.monotonic()
-        self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL)
-        self.window = None
-
-
-Program = collections.namedtuple("Program", "name label exe window args full_screen")
+# keys: pressed in the program's window once start-up has settled.
+Program = collections.namedtuple("Program", "name label exe window args full_screen keys", defaults=((),))
 KORVEL = Program("korvel.exe", "korvel.exe", "korvel.exe", "^Korvel$", (), False)
+# Paused with the space bar: the window idle, pumping, presenting and waiting.
+KORVEL_PAUSED = Program("korvel.exe paused", "korvel.exe paused", "korvel.exe", "^Korvel$", (), False, ("space",))
 LEAST = Program("least_animation", "least animation", "bench/least_animation.exe", "^Korvel least animation$",
                 (), False)
 SAVER = Program("korvel.scr", "korvel.scr", "korvel.scr", "^Korvel$", ("/s",), True)
@@ -216,7 +196,7 @@ def measure_cpu(build, program, display, seconds, png=None):
     """One run of a program: its CPU shares over seconds (program, wineserver,
     the prefix's other processes together, the display's Xvfb), the start-up
     time, the exit code; with png, the check of a full-screen window."""
-    run = Run(build, build / program.exe, display, program.args, timeout=seconds + 90)
+    run = kd.Korvel(build, build / program.exe, program.args, timeout=seconds + 90, display=display.name)
     launched = run.started
     view = view_of(program, display)
     looked = None
@@ -236,6 +216,10 @@ def measure_cpu(build, program, display, seconds, png=None):
                 raise SystemExit(f"no capture of korvel.scr on {display.name} showed the scene within 30 s")
             looked = check_full_screen(run, display, image, view, png)
         time.sleep(3)  # let start-up settle
+        if program.keys:
+            run.focus()
+            run.keys(*program.keys)
+            time.sleep(1)
         program_pids = descendants(run.process.pid)
         prefix = str(pathlib.Path(build, "wine", "prefix").resolve())
         server, others = prefix_processes(prefix)
@@ -287,67 +271,19 @@ def measure_turns(build, display, programs, seconds, rounds, png=None):
 
 
 def print_medians(programs, figures, rounds, where=""):
-    first, least = programs
+    """The median of each program, and the ratio of each to the last, the
+    least animation."""
+    least = programs[-1]
     medians = {p.name: statistics.median(figures[p.name]["total"]) for p in programs}
-    print(f"median over {rounds} rounds{where}: {first.label} {medians[first.name] * 100:.2f} %, "
-          f"{least.label} {medians[least.name] * 100:.2f} %; ratio {medians[first.name] / medians[least.name]:.2f}")
+    print(f"median over {rounds} rounds{where}: " + ", ".join(f"{p.label} {medians[p.name] * 100:.2f} %"
+                                                             for p in programs))
+    for p in programs[:-1]:
+        print(f"ratio {p.label} / {least.label}: {medians[p.name] / medians[least.name]:.2f}")
     print("median Xvfb beside them: " + ", ".join(
         f"{p.label} {statistics.median(figures[p.name]['xvfb']) * 100:.2f} %" for p in programs))
     for p in programs:
         if figures[p.name]["start"]:
             print(f"median launch to the full scene, {p.name}: {statistics.median(figures[p.name]['start']) * 1000:.0f} ms")
-
-
-def start_xvfb(size, log):
-    """A second Xvfb of that size; returns its process and display name."""
-    read, write = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size[0]}x{size[1]}x24",
-                                "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=log,
-                               stderr=subprocess.STDOUT, start_new_session=True)
-    os.close(write)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read, 16) if ready else b""
-        if not chunk:
-            process.kill()
-            process.wait()
-            raise SystemExit(f"Xvfb {size[0]}x{size[1]} did not start; see {log.name}")
-        number += chunk
-    os.close(read)
-    return process, f":{number.decode().strip()}"
-
-
-class Server:
-    """The prefix's persistent wineserver and the display it serves.
-
-    Wine 8 keeps the screen's size in the wineserver as the first display
-    told it: a program on another display under the same server gets that
-    size, and the saver would cover only part of its screen. So a program on
-    another display needs the server restarted there (same prefix)."""
-
-    def __init__(self, build, own):
-        self.build = str(build)
-        self.own = own
-        self.display = own  # as tools/wine-env up leaves it; None: stopped
-
-    def stop(self):
-        subprocess.run([WINE_ENV, "exec", self.build, "sh", "-c", "wineserver -k; timeout 120 wineserver -w"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display = None
-
-    def serve(self, display):
-        if self.display is display:
-            return
-        self.stop()
-        if display is self.own:
-            subprocess.run([WINE_ENV, "up", self.build], check=True, stdout=subprocess.DEVNULL)
-        else:
-            subprocess.run([WINE_ENV, "exec", self.build, "env", f"DISPLAY={display.name}", "sh", "-c",
-                            "wineserver -p && timeout 120 wine cmd /c exit"], check=True,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display = display
 
 
 def measure_saver(build, server, size, seconds, rounds):
@@ -426,8 +362,8 @@ def main():
     print(f"CPU over {seconds:.0f} s a run, share of one processor; total = program + wineserver;")
     print("others = the prefix's other Wine processes; xvfb = the display's X server, apart from the total;")
     print("start = launch to the full scene in a capture")
-    figures, _ = measure_turns(build, own, (KORVEL, LEAST), seconds, rounds)
-    print_medians((KORVEL, LEAST), figures, rounds)
+    figures, _ = measure_turns(build, own, (KORVEL, KORVEL_PAUSED, LEAST), seconds, rounds)
+    print_medians((KORVEL, KORVEL_PAUSED, LEAST), figures, rounds)
 
     f = measure_frames(build, seconds)
     print(f"frame timing over {seconds:.0f} s ({f['frames']:.0f} frames):")

@@ -27,3 +27,7 @@ inline constexpr int32_t FRAME_PERIOD_MS = 30;
 // draws the palette, the scene, the reservoir's grains, the scene script and
 // the border into the Surface. Draws into the Surface only.
 void BuildWorld(uint32_t seed);
+// The world as a new run starts it, on the palette there is: the gate clock,
+// both random generators (the gate's seeded with seed), the scene, the
+// reservoir's grains, the scene script and the border.
+void ResetWorld(uint32_t seed);

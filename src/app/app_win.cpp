@@ -104,10 +104,17 @@ void AdvanceFrame()
 
 void BuildWorld(uint32_t seed)
 {
-    SeedGateRandom(seed);
     // From here the window shows the Surface only through Present.
     SetMirrorToWindow(0);
     BuildPalette();
+    ResetWorld(seed);
+}
+
+void ResetWorld(uint32_t seed)
+{
+    GateClock = GATE_CLOCK_START;
+    RandomState = RANDOM_START;
+    SeedGateRandom(seed);
     BuildScene();
     GrainCount = FillReservoir(Surface, GrainList.data());
     LoadSceneScript();

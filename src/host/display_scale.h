@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/mouse_point.h"
+#include "sim/world.h"
 
 // The DPI of a display at 100 %.
 inline constexpr uint32_t BASE_DPI = 96;
@@ -22,6 +23,20 @@ constexpr int32_t ScaleForDpi(uint32_t dpi)
     while (squared >= uint64_t{BASE_DPI} * BASE_DPI * static_cast<uint64_t>(scale) * (scale + 1))
         ++scale;
     return scale;
+}
+
+// The largest whole factor up to wanted (1 always) whose window fits an area
+// of that size: the client area of the Surface at the factor and the frame,
+// the window's outer size less its client area, around it.
+constexpr int32_t FittingScale(
+    int32_t wanted, int32_t frameWidth, int32_t frameHeight, int32_t areaWidth, int32_t areaHeight)
+{
+    int32_t scale = wanted;
+    while (scale > 1 &&
+        (int64_t{SURFACE_WIDTH} * scale + frameWidth > areaWidth ||
+            int64_t{SURFACE_HEIGHT} * scale + frameHeight > areaHeight))
+        --scale;
+    return scale < 1 ? 1 : scale;
 }
 
 // The cell that the pixel shows, each cell being scale pixels wide, for any

@@ -10,6 +10,7 @@
 #include "wing/wing_win.h"
 
 int32_t DisplayScale = 1;
+int32_t ViewFactorChoice = 0;
 
 namespace {
 
@@ -38,9 +39,10 @@ UINT WindowDpi(HWND window)
     return dpi > 0 ? static_cast<UINT>(dpi) : BASE_DPI;
 }
 
-SIZE WindowSizeForDpi(UINT dpi)
+namespace {
+
+SIZE WindowSizeForScale(UINT dpi, int32_t scale)
 {
-    const int32_t scale = ScaleForDpi(dpi);
     RECT outer = {0, 0, SURFACE_WIDTH * scale, SURFACE_HEIGHT * scale};
     // A per-monitor window's frame is drawn at its monitor's DPI; before
     // Windows 10 it keeps the system's size, which AdjustWindowRect gives.
@@ -50,10 +52,46 @@ SIZE WindowSizeForDpi(UINT dpi)
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
+// The largest factor up to wanted whose window fits the work area of the
+// monitor that place lies on most, or the nearest one.
+int32_t FittedScale(UINT dpi, int32_t wanted, const RECT& place)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor))
+        return wanted;
+    const SIZE frame = WindowSizeForScale(dpi, 1);
+    const RECT& work = monitor.rcWork;
+    return FittingScale(wanted, frame.cx - SURFACE_WIDTH, frame.cy - SURFACE_HEIGHT, work.right - work.left,
+        work.bottom - work.top);
+}
+
+} // namespace
+
+int32_t WantedScale(UINT dpi)
+{
+    return ViewFactorChoice > 0 ? ViewFactorChoice : ScaleForDpi(dpi);
+}
+
+SIZE WindowSizeForDpi(UINT dpi)
+{
+    return WindowSizeForScale(dpi, WantedScale(dpi));
+}
+
+bool ScaleFits(UINT dpi, int32_t scale, const RECT& place)
+{
+    return FittedScale(dpi, scale, place) == scale;
+}
+
 void ScaleWindow(HWND window, UINT dpi, const RECT* suggested)
 {
-    DisplayScale = ScaleForDpi(dpi);
-    const SIZE size = WindowSizeForDpi(dpi);
+    RECT place = {};
+    if (suggested != nullptr)
+        place = *suggested;
+    else
+        GetWindowRect(window, &place);
+    DisplayScale = FittedScale(dpi, WantedScale(dpi), place);
+    const SIZE size = WindowSizeForScale(dpi, DisplayScale);
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     POINT at = {};
     if (suggested != nullptr)

@@ -20,7 +20,10 @@ void AppMain()
     Present();
 
     for (;;) {
-        AdvanceFrame();
+        // Paused, the world stands still; the window still paints and takes
+        // the pen.
+        if (Paused == 0)
+            AdvanceFrame();
         PumpMessages();
         Present();
         WaitSince(-FRAME_PERIOD_MS);

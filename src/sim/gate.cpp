@@ -4,6 +4,7 @@
 
 uint32_t GateRandomState = 1;
 int32_t GateClock = GATE_CLOCK_START;
+uint32_t GateMoves = 0;
 
 void SeedGateRandom(uint32_t seconds)
 {
@@ -70,5 +71,7 @@ void AdvanceGateClock(GateAction done)
         GateClock += GateRandom() % 950;
     else if (done == GateAction::OPEN)
         GateClock = GateRandom() % 790;
+    if (done != GateAction::NONE)
+        ++GateMoves;
     GateClock += 1;
 }

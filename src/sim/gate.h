@@ -22,6 +22,9 @@ inline constexpr int32_t GATE_CLOCK_CLOSE = 800;
 inline constexpr int32_t GATE_CLOCK_OPEN = 1760;
 // Counts frames; only the values GATE_CLOCK_CLOSE and GATE_CLOCK_OPEN act.
 extern int32_t GateClock;
+// How often the gate has opened or closed, so that what else changes its row
+// can tell whether the row is still as it left it.
+extern uint32_t GateMoves;
 
 // One draw of an opening pattern into the gate row with the empty colour: a
 // single cell x1, or a line from x1 toward x2 (x2 itself left out).

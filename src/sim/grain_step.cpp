@@ -71,10 +71,7 @@ static uint32_t NewPlace(const uint8_t* s, uint32_t f)
 
 void StepGrains(uint8_t* surface, uint32_t* grains, uint16_t count)
 {
-    // c counts down from count, so every fourth list position, counted from
-    // the end, is written in the dark shade.
-    uint16_t c = count;
-    for (uint32_t p = 0; p < count; ++p, --c) {
+    for (uint32_t p = 0; p < count; ++p) {
         const uint32_t f = grains[p];
         // A grain buried in a wall leaves the wall standing when it moves out.
         const uint8_t behind = surface[f] == CELL_WALL ? CELL_WALL : CELL_EMPTY;
@@ -82,7 +79,7 @@ void StepGrains(uint8_t* surface, uint32_t* grains, uint16_t count)
         if (to == f)
             continue;
         surface[f] = behind;
-        surface[to] = c % 4 == 0 ? CELL_GRAIN_DARK : CELL_GRAIN;
+        surface[to] = GrainShade(p, count);
         grains[p] = to;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sim/world.h"
+
 // The step's 16-bit generator; both words wrap modulo 65536. It starts from
 // (1, 129) at every program start and is never seeded from the clock, so the
 // grains' motion depends only on the world and the draws made so far.
@@ -16,6 +18,13 @@ extern GrainRandom RandomState;
 inline constexpr GrainRandom RANDOM_START = {1, 129};
 
 uint16_t NextRandom();
+
+// The shade a grain at that list position takes when it moves: every fourth
+// position, counted from the end of the list, is dark.
+constexpr uint8_t GrainShade(uint32_t position, uint32_t count)
+{
+    return (count - position) % 4 == 0 ? CELL_GRAIN_DARK : CELL_GRAIN;
+}
 
 // Moves each of the first count grains, in list order, by at most one cell,
 // rewriting the two cells concerned at once. Relies on a whole border of

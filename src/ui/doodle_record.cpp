@@ -6,11 +6,9 @@
 #include <algorithm>
 
 std::array<uint8_t, SURFACE_CELLS> DoodleMarks = {};
+std::array<uint8_t, SURFACE_CELLS> KeptCells = {};
 
 namespace {
-
-// The stroke's area as it was before the stroke; only that area is valid.
-std::array<uint8_t, SURFACE_CELLS> KeptCells = {};
 
 int32_t Clamp(int64_t value, int32_t high)
 {

@@ -27,6 +27,9 @@ CellRect StrokeArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widt
 // after, with the same area and the Surface's cells.
 void KeepStrokeArea(const uint8_t* cells, CellRect area);
 void NoteStrokeChanges(const uint8_t* cells, CellRect area);
+// The cells of the last KeepStrokeArea's area as they were then; only that
+// area is valid.
+extern std::array<uint8_t, SURFACE_CELLS> KeptCells;
 
 // A solid box of cells, both corners included, and the colour it gets.
 struct DoodleBox {

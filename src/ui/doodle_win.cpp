@@ -3,13 +3,19 @@
 // (or the emptied cells) at the very next step.
 #include "ui/doodle_win.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "draw/primitives_win.h"
 #include "host/display_scale_win.h"
+#include "sim/gate.h"
+#include "sim/reservoir.h"
 #include "sim/world.h"
 #include "surface/palette_win.h"
 #include "surface/surface_win.h"
+#include "ui/doodle_pointer_win.h"
 #include "ui/doodle_record.h"
+#include "ui/undo_history.h"
 
 int32_t DoodleEnabled = 0;
 int32_t PenSizeChoice = 0;
@@ -18,6 +24,17 @@ int32_t DragMode = DRAG_NONE;
 Point DragPoint = {0, 0};
 
 namespace {
+
+// The stroke's width in cells for the drag mode, 1 for the thinnest.
+int32_t StrokeWidth(int32_t mode)
+{
+    return 2 * (mode == DRAG_ERASER ? EraserSizeChoice : PenSizeChoice);
+}
+
+void ShowPointerFor(int32_t mode)
+{
+    ShowStrokePointer(std::max(StrokeWidth(mode), 1) * DisplayScale);
+}
 
 // A drag starts only when none is running, doodle on or off, and captures
 // the mouse so that its moves and its release come here from anywhere.
@@ -28,15 +45,22 @@ LRESULT StartDrag(HWND window, int32_t mode, LPARAM lParam)
     DragMode = mode;
     DragPoint = CellFromLParam(lParam);
     SetCapture(window);
+    // No pointer is asked for while the mouse is captured: the eraser's is
+    // shown now.
+    if (DoodleEnabled != 0)
+        ShowPointerFor(mode);
     return 0;
 }
 
-// Only the button that started the drag ends it.
+// Only the button that started the drag ends it, and with it the stroke.
 LRESULT EndDrag(int32_t mode)
 {
     if (DragMode == mode) {
         DragMode = DRAG_NONE;
+        EndUndoStroke();
         ReleaseCapture();
+        if (DoodleEnabled != 0)
+            ShowPointerFor(DRAG_PEN);
     }
     return 0;
 }
@@ -67,9 +91,19 @@ LRESULT OnCaptureChanged(HWND window, UINT, WPARAM, LPARAM lParam)
 {
     // lParam is the window that gains the capture: this one taking it again
     // loses nothing.
-    if (reinterpret_cast<HWND>(lParam) != window)
+    if (reinterpret_cast<HWND>(lParam) != window) {
         DragMode = DRAG_NONE;
+        EndUndoStroke();
+    }
     return 0;
+}
+
+LRESULT OnSetCursor(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (DoodleEnabled == 0 || reinterpret_cast<HWND>(wParam) != window || LOWORD(lParam) != HTCLIENT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    ShowPointerFor(DragMode == DRAG_NONE ? DRAG_PEN : DragMode);
+    return TRUE;
 }
 
 LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
@@ -92,5 +126,27 @@ LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
     DrawBorder();
     GdiFlush();
     NoteStrokeChanges(Surface, area);
+    NoteUndoChanges(KeptCells.data(), Surface, area, GateMoves);
     return 0;
+}
+
+void UndoLastStroke()
+{
+    GdiFlush();
+    const CellRect area = LastStrokeArea();
+    KeepStrokeArea(Surface, area);
+    UndoStroke(Surface, GrainList.data(), GrainCount, GateMoves);
+    DrawBorder();
+    GdiFlush();
+    NoteStrokeChanges(Surface, area);
+}
+
+void ForgetStrokes()
+{
+    if (DragMode != DRAG_NONE) {
+        DragMode = DRAG_NONE;
+        ReleaseCapture();
+    }
+    ForgetUndoHistory();
+    ForgetDoodleMarks();
 }

@@ -26,3 +26,14 @@ LRESULT OnRightButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // popup, another window's capture), so the button's release goes elsewhere;
 // the drag ends here instead, and plain moves draw nothing after it.
 LRESULT OnCaptureChanged(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_SETCURSOR: while doodling, over the client area, the pointer shows the
+// stroke's width at the view's factor; elsewhere the default's pointer.
+LRESULT OnSetCursor(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Takes back the last stroke (the one being drawn, if any), kept in the
+// doodle's record as a stroke of its own, so that a save writes its undoing;
+// the border is drawn again after it.
+void UndoLastStroke();
+// A world built afresh: the drag, the undo history and the doodle's record
+// start again.
+void ForgetStrokes();

@@ -1,8 +1,11 @@
 // The soak: the world that korvel-sim and korvel.exe build, run frame after
 // frame with a seeded gate while random pen and eraser strokes of every size
 // go through the real doodle handlers, drawn by real GDI into the WinG
-// Surface. After every stroke's move and every frame the border is whole and
-// every grain is inside it. KORVEL_SOAK_FRAMES sets the length of the run.
+// Surface, and now and then some are taken back again. After every stroke's
+// move, every undo and every frame the border is whole and every grain is
+// inside it; after an undo no more cells show grains than there are grains.
+// KORVEL_SOAK_FRAMES sets the length of the run.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "support/soak.h"
 #include "surface/surface_win.h"
 #include "ui/doodle_win.h"
+#include "ui/undo_history.h"
 
 namespace {
 
@@ -44,6 +48,15 @@ std::string Doodle(const soak::Stroke& stroke)
     return fault;
 }
 
+// An undo's own check: the grains it brought back took hidden entries.
+std::string TooManyGrains()
+{
+    GdiFlush();
+    const auto shown = std::count_if(Surface, Surface + SURFACE_CELLS,
+        [](uint8_t cell) { return cell == CELL_GRAIN || cell == CELL_GRAIN_DARK; });
+    return shown > GrainCount ? std::to_string(shown) + " cells show grains" : "";
+}
+
 TEST(Soak, TheBorderAndTheGrainsHoldThroughFramesAndDoodles)
 {
     // No window, as korvel-sim runs: the Surface alone.
@@ -57,6 +70,7 @@ TEST(Soak, TheBorderAndTheGrainsHoldThroughFramesAndDoodles)
     uint64_t nextStroke = soak::FramesToNextStroke(random);
     uint64_t strokes = 0;
     uint64_t strokesThatDrew = 0;
+    uint64_t undos = 0;
     std::vector<uint8_t> before(SURFACE_CELLS);
     const DWORD start = GetTickCount();
     for (uint64_t frame = 1; frame <= frames; ++frame) {
@@ -70,12 +84,19 @@ TEST(Soak, TheBorderAndTheGrainsHoldThroughFramesAndDoodles)
             ASSERT_EQ(fault, "") << "after stroke " << strokes << " in frame " << frame;
             ++strokes;
             strokesThatDrew += std::memcmp(before.data(), Surface, SURFACE_CELLS) != 0 ? 1 : 0;
+            for (uint32_t undo = random() % 8; undo < 3 && CanUndo(); ++undo) {
+                UndoLastStroke();
+                ++undos;
+                ASSERT_EQ(soak::Fault(Surface, GrainList.data(), GrainCount) + TooManyGrains(), "")
+                    << "after an undo in frame " << frame;
+            }
             nextStroke += soak::FramesToNextStroke(random);
         }
     }
-    std::printf("soak: %llu frames, %llu strokes (%llu changed cells), %.1f s\n",
+    std::printf("soak: %llu frames, %llu strokes (%llu changed cells), %llu undone, %.1f s\n",
         static_cast<unsigned long long>(frames), static_cast<unsigned long long>(strokes),
-        static_cast<unsigned long long>(strokesThatDrew), (GetTickCount() - start) / 1000.0);
+        static_cast<unsigned long long>(strokesThatDrew), static_cast<unsigned long long>(undos),
+        (GetTickCount() - start) / 1000.0);
     // Strokes wholly off the Surface, or over cells that already hold what
     // they draw, change nothing; most must draw, or the soak proved little.
     EXPECT_GT(strokesThatDrew, strokes * 3 / 4);

@@ -28,6 +28,33 @@ TEST(ScaleForDpi, TakesTheWholeFactorNearestByRatio)
         EXPECT_EQ(ScaleForDpi(c.dpi), c.scale) << c.dpi;
 }
 
+struct FitCase {
+    int32_t wanted;
+    int32_t areaWidth, areaHeight;
+    int32_t scale;
+};
+
+TEST(FittingScale, TakesTheLargestWholeFactorUpToTheWantedOneThatFits)
+{
+    // A frame of 16 x 39 pixels, as Windows 10's at 150 %.
+    constexpr FitCase cases[] = {
+        {2, 1366, 728, 1}, // 1366 x 768 less a taskbar: 804 + 39 rows do not fit
+        {2, 1366, 843, 2}, // just enough rows
+        {2, 1366, 842, 1}, // one row short
+        {2, 687, 2000, 1}, // one column short of 672 + 16
+        {2, 688, 2000, 2},
+        {3, 1280, 1024, 2}, // 1206 rows at 3 do not fit, 804 at 2 do
+        {3, 1920, 1245, 3},
+        {3, 1000, 400, 1}, // nothing fits: 1 all the same
+        {1, 100, 100, 1},
+        {0, 5000, 5000, 1}, // a factor below 1 is 1
+        {5, 5000, 5000, 5},
+    };
+    for (const FitCase& c : cases)
+        EXPECT_EQ(FittingScale(c.wanted, 16, 39, c.areaWidth, c.areaHeight), c.scale)
+            << c.wanted << " in " << c.areaWidth << " x " << c.areaHeight;
+}
+
 struct PixelCase {
     int32_t pixel;
     int32_t scale;

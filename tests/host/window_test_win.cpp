@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "host/display_scale.h"
 #include "host/display_scale_win.h"
 #include "host/frame.h"
 #include "host/startup_win.h"
@@ -493,6 +494,26 @@ TEST_F(Window, AtTwiceTheScalePressesAndThePollAreInCells)
     EXPECT_EQ(s.x, 10);
     EXPECT_EQ(s.y, -3);
     DisplayScale = 1;
+}
+
+// A move to a monitor of three times the scale, on a screen (the tests'
+// 1280 x 1024) whose work area the window at 3 does not fit: the window
+// takes the largest factor that fits, 2, at the place suggested.
+TEST_F(Window, AScaleChangeTakesTheLargestFactorThatFitsTheWorkArea)
+{
+    RECT suggested = {30, 20, 1100, 1300};
+    SendMessageA(MainWindow, WM_DPICHANGED, MAKEWPARAM(288, 288), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(DisplayScale, 2);
+    RECT client = {}, outer = {};
+    GetClientRect(MainWindow, &client);
+    GetWindowRect(MainWindow, &outer);
+    EXPECT_EQ(client.right, SURFACE_WIDTH * 2);
+    EXPECT_EQ(client.bottom, SURFACE_HEIGHT * 2);
+    EXPECT_EQ(outer.left, suggested.left);
+    EXPECT_EQ(outer.top, suggested.top);
+    RECT back = {0, 0, 0, 0};
+    SendMessageA(MainWindow, WM_DPICHANGED, MAKEWPARAM(BASE_DPI, BASE_DPI), reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(DisplayScale, 1);
 }
 
 } // namespace

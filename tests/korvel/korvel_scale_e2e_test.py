@@ -19,10 +19,8 @@ that the window opens where the whole of it is on the screen.
 4. Alt+F4 ends the program with code 0.
 """
 
-import os
 import pathlib
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -32,7 +30,6 @@ import surface_probe as sp
 
 FACTOR = 2
 DPI = 96 * FACTOR
-DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 # The stroke's corners, in pixels of the client area.
 STROKE = [(61, 301), (241, 301), (241, 501)]
 
@@ -43,11 +40,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
-
-
-def wine_reg(build, *args):
-    subprocess.run([str(kd.TOOLS / "wine-env"), "exec", build, "timeout", "60", "wine", "reg", *args],
-                   stdin=subprocess.DEVNULL, capture_output=True, check=False, timeout=90)
 
 
 def shows_surface(korvel, process, what, outdir):
@@ -114,20 +106,8 @@ def main():
     outdir = pathlib.Path(build) / "e2e-scale"
     outdir.mkdir(exist_ok=True)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    profile = kd.prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
-    kept = profile.read_bytes() if profile.is_file() else None
-    if kept is not None:
-        os.remove(profile)
-    try:
-        wine_reg(build, "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(DPI), "/f")
-        with tempfile.TemporaryDirectory() as folder:  # no init.txt here
-            test_scaled(build, exe, folder, outdir)
-    finally:
-        wine_reg(build, "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
-        if kept is not None:
-            profile.write_bytes(kept)
-        elif profile.is_file():
-            os.remove(profile)
+    with kd.profile_aside(build), kd.log_pixels(build, DPI), tempfile.TemporaryDirectory() as folder:
+        test_scaled(build, exe, folder, outdir)  # no init.txt in the folder
     print(sp.summary(), flush=True)
     return kd.report(failures)
 

@@ -24,6 +24,11 @@
 //   about         "about L T R B WL WT WR WB": the outer rectangle of the
 //                 about box that the window owns and the work area of its
 //                 monitor, or "about none"
+//   answer WORD   presses the message box's button yes, no or cancel:
+//                 "answered WORD", or "unasked WORD" when the box has no
+//                 such button (or there is no box)
+//   topmost       "topmost 1" while the window stays above the others, else
+//                 "topmost 0"
 #include <cstdio>
 #include <cstring>
 #include <windows.h>
@@ -151,6 +156,23 @@ void Answer(const char* command)
     } else if (std::strcmp(command, "dismiss") == 0) {
         PostMessageA(OwnedBox(), WM_COMMAND, IDOK, 0);
         std::printf("dismissed\n");
+    } else if (std::strncmp(command, "answer ", 7) == 0) {
+        const char* word = command + 7;
+        const int id = std::strcmp(word, "yes") == 0 ? IDYES
+            : std::strcmp(word, "no") == 0           ? IDNO
+            : std::strcmp(word, "cancel") == 0       ? IDCANCEL
+                                                     : 0;
+        const HWND box = OwnedBox();
+        if (box != nullptr && id != 0 && GetDlgItem(box, id) != nullptr) {
+            PostMessageA(
+                box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+            std::printf("answered %s\n", word);
+        } else {
+            std::printf("unasked %s\n", word);
+        }
+    } else if (std::strcmp(command, "topmost") == 0) {
+        const LONG_PTR style = GetWindowLongPtrA(Korvel, GWL_EXSTYLE);
+        std::printf("topmost %d\n", (style & WS_EX_TOPMOST) != 0 ? 1 : 0);
     } else {
         std::printf("unknown %s\n", command);
     }

@@ -33,7 +33,8 @@ MACHINES = {"win32": 0x014C, "win64": 0x8664}
 # do without.
 README_TOPICS = ["korvel.exe", "Alt+Space", "落書きOn", "ペンの太さ", "消しゴムの大きさ", "korvel.ini", "init.txt",
                  "PENWIDTH", "LINE", "FILLBOX", "FILLELLIPSE", "--script", "--seed", "--frames", "--png",
-                 "--gif", "--every", "--lint", "--bench", "--help", "korvel.scr", "Install", "System32"]
+                 "--gif", "--every", "--lint", "--bench", "--help", "korvel.scr", "Install", "System32",
+                 "元に戻す", "Ctrl+Z", "一時停止", "砂時計を最初から", "最前面に表示", "表示の大きさ", "[View]"]
 
 failures = []
 

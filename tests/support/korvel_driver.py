@@ -13,6 +13,8 @@ library.
 """
 
 import argparse
+import contextlib
+import ctypes
 import os
 import pathlib
 import re
@@ -36,10 +38,28 @@ GRAINS = (GRAIN, GRAIN_DARK)
 
 # The system menu, opened by keyboard, starts on its first entry; Up wraps to
 # the last. The program's entries are the last ones, after the standard ones:
-# doodle, pen size, eraser size, save the doodle, a separator, about.
-DOODLE_KEYS = ["Up", "Up", "Up", "Up", "Up", "Return"]
-LARGE_ERASER_KEYS = ["Up", "Up", "Up", "Right", "Down", "Down", "Return"]
-SAVE_DOODLE_KEYS = ["Up", "Up", "Return"]
+# doodle, pen size, eraser size, save the doodle, undo, pause, a fresh
+# hourglass, always on top, the view's size, a separator, about. Up n times
+# comes to the n-th entry counted back from about (the separator is skipped).
+def _up(n, *then):
+    return ["Up"] * n + list(then)
+
+
+DOODLE_KEYS = _up(10, "Return")
+PEN_SIZE_KEYS = _up(9, "Right")  # opens the pen's submenu
+LARGE_ERASER_KEYS = _up(8, "Right", "Down", "Down", "Return")
+SAVE_DOODLE_KEYS = _up(7, "Return")
+UNDO_KEYS = _up(6, "Return")
+PAUSE_KEYS = _up(5, "Return")
+FRESH_HOURGLASS_KEYS = _up(4, "Return")
+ALWAYS_ON_TOP_KEYS = _up(3, "Return")
+
+
+def view_factor_keys(factor):
+    """The view's size submenu, at factor 1, 2 or 3."""
+    return _up(2, "Right", *["Down"] * (factor - 1), "Return")
+
+
 MOVE_KEYS = ["Down", "Return"] + ["Right"] * 10 + ["Down"] * 5 + ["Return"]  # 8 pixels a step
 
 
@@ -86,6 +106,48 @@ def _read_ppm(data):
     return Image(width, height, pixels)
 
 
+def profile_of(build):
+    """The prefix's korvel.ini, where the 32-bit and the 64-bit program keep
+    what they remember (Wine lets either write the Windows folder)."""
+    return prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
+
+
+@contextlib.contextmanager
+def profile_aside(build):
+    """Inside, the prefix has no korvel.ini to begin with; after, it has the
+    one it had before, or none."""
+    profile = profile_of(build)
+    kept = profile.read_bytes() if profile.is_file() else None
+    if kept is not None:
+        profile.unlink()
+    try:
+        yield profile
+    finally:
+        if kept is not None:
+            profile.write_bytes(kept)
+        elif profile.is_file():
+            profile.unlink()
+
+
+def wine_reg(build, *args):
+    """wine reg with args in the build tree's prefix; its result is not asked."""
+    subprocess.run([str(TOOLS / "wine-env"), "exec", str(build), "timeout", "60", "wine", "reg", *args],
+                   stdin=subprocess.DEVNULL, capture_output=True, check=False, timeout=90)
+
+
+@contextlib.contextmanager
+def log_pixels(build, dpi):
+    """Inside, every program that starts in the prefix is told the DPI dpi:
+    Wine takes it from HKCU\\Control Panel\\Desktop LogPixels. After, the
+    value is gone again."""
+    key = r"HKCU\Control Panel\Desktop"
+    wine_reg(build, "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    try:
+        yield
+    finally:
+        wine_reg(build, "delete", key, "/v", "LogPixels", "/f")
+
+
 def read_profile(path):
     """The position that korvel.ini at path keeps, (x, y); ValueError when it
     keeps none as the program writes it."""
@@ -101,6 +163,42 @@ def read_profile(path):
     return int(values["x"]), int(values["y"])
 
 
+class _CursorImage(ctypes.Structure):
+    # XFixesCursorImage of <X11/extensions/Xfixes.h>.
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def pointer_image(display):
+    """The pointer that the X display shows now, through the XFixes
+    extension: (width, height, x hot spot, y hot spot, rows of ARGB values)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open the X display {display}")
+    try:
+        found = xfixes.XFixesGetCursorImage(connection)
+        if not found:
+            raise RuntimeError("the X display tells no pointer image")
+        image = found.contents
+        rows = [[image.pixels[y * image.width + x] & 0xFFFFFFFF for x in range(image.width)]
+                for y in range(image.height)]
+        shape = (image.width, image.height, image.xhot, image.yhot, rows)
+        x11.XFree(found)
+        return shape
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 def save_png(image, png):
     subprocess.run(["convert", "-size", f"{image.width}x{image.height}", "-depth", "8",
                     "rgb:-", str(png)], input=image.data, check=True, timeout=30)
@@ -110,13 +208,12 @@ class Korvel:
     """One run of the program: start it, then talk to its window."""
 
     def __init__(self, build, exe, args=(), cwd=None, timeout=120, display=None, **popen):
-        """popen: further options of the process, in place of no standard input.
-        display: an X display other than the build tree's own."""
+        """display: an X display other than the build tree's own (wine-env
+        exec sets that one, so this one is set after it); popen: further
+        options of the process, in place of no standard input."""
         self.build = str(pathlib.Path(build).resolve())
         self.env = dict(os.environ, DISPLAY=display or display_of(self.build))
-        # wine-env exec sets the build tree's display; another one goes after.
-        elsewhere = ["env", f"DISPLAY={display}"] if display else []
-        command = [str(TOOLS / "wine-env"), "exec", self.build, *elsewhere,
+        command = [str(TOOLS / "wine-env"), "exec", self.build, "env", f"DISPLAY={self.env['DISPLAY']}",
                    "timeout", "-k", "5", str(timeout), "wine", str(exe), *args]
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, cwd=cwd, env=self.env,
@@ -175,6 +272,14 @@ class Korvel:
         """To client position (x, y), as real pointer motion."""
         self.x("xdotool", "mousemove", "--window", self.window, str(x), str(y))
 
+    def title(self):
+        """The window's title as X has it."""
+        return self.x("xdotool", "getwindowname", self.window).strip()
+
+    def pointer(self):
+        """The pointer that the display shows now; see pointer_image."""
+        return pointer_image(self.env["DISPLAY"])
+
     def button(self, number, down):
         self.x("xdotool", "mousedown" if down else "mouseup", str(number))
 
@@ -223,10 +328,21 @@ class Korvel:
                 raise TimeoutError(f"timed out waiting for {what}")
             time.sleep(0.1)
 
-    def close(self, timeout=20.0):
-        """Closes the window as a user does (Alt+F4); returns the exit code."""
+    def close(self, timeout=20.0, unsaved="n"):
+        """Closes the window as a user does (Alt+F4); returns the exit code.
+        The question that strokes not yet saved bring up is answered with
+        the key unsaved ("n": No, they are not saved); None leaves it to the
+        caller."""
         self.focus()
         self.keys("alt+F4")
+        if unsaved is not None:
+            deadline = time.monotonic() + 5
+            while self.process.poll() is None and time.monotonic() < deadline:
+                if len(self.windows()) > 1:
+                    time.sleep(0.3)
+                    self.keys(unsaved)
+                    break
+                time.sleep(0.1)
         return self.wait(timeout)
 
     def close_expecting_success(self, failures):
@@ -260,7 +376,7 @@ class Remote:
 
     def __init__(self, build, exe, answer_s=20, display=None):
         """answer_s: how long an answer may take; a Korvel busy elsewhere
-        makes a move or a send wait until it answers."""
+        makes a move or a send wait until it answers. display: as Korvel's."""
         self.program = Korvel(build, exe, timeout=170, display=display, stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, text=True)
         self.answer_s = answer_s
@@ -302,6 +418,30 @@ def pe_machine(data):
     if data[offset:offset + 4] != b"PE\0\0":
         return None
     return struct.unpack_from("<H", data, offset + 4)[0]
+
+
+class Failures(list):
+    """A test's failures, each printed as it is found."""
+
+    def __init__(self, test):
+        super().__init__()
+        self.test = test
+
+    def check(self, condition, message):
+        """Adds message when condition does not hold; returns condition."""
+        if not condition:
+            self.append(message)
+            print(f"{self.test}: FAIL:", message, flush=True)
+        return condition
+
+    def note(self, message):
+        print(f"{self.test}:", message, flush=True)
+
+    def end(self):
+        """Ends the test: exit code 1 with the count of failures, else passed."""
+        if self:
+            sys.exit(f"{self.test}: {len(self)} failures")
+        print(f"{self.test}: passed", flush=True)
 
 
 def report(failures):

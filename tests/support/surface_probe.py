@@ -202,12 +202,34 @@ class Process:
                                    f"unaligned look-alikes: {[hex(a) for a in unaligned]}")
             time.sleep(0.1)
 
+    def addresses(self, exe_path, names):
+        """Where the program's named variables lie in this process (see
+        pe_symbols), by name."""
+        base, found = pe_symbols(exe_path, names)
+        shift = image_base(self.pid, exe_path) - base
+        return {name: address + shift for name, address in found.items()}
+
     def surface(self):
         """The Surface's bytes now; the process must be stopped."""
         cells = self.read(self.address, SURFACE_BYTES)
         if not surface_shaped(cells):
             raise RuntimeError(f"the block at {hex(self.address)} no longer looks like the Surface")
         return cells
+
+
+def start_located(build, exe, **options):
+    """A program run through the driver (options as kd.Korvel's), its window
+    found and its Surface located: (korvel, process). A failure on the way
+    ends the program."""
+    korvel = kd.Korvel(build, exe, **options)
+    try:
+        korvel.find_window()
+        process = Process(korvel.process.pid, pathlib.Path(exe).name)
+        process.locate()
+    except BaseException:
+        korvel.kill()
+        raise
+    return korvel, process
 
 
 def rgb(cells):

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "host/display_scale_win.h"
+#include "host/window_win.h"
+#include "sim/reservoir.h"
 #include "sim/world.h"
 #include "surface/surface_win.h"
+#include "ui/doodle_record.h"
 #include "ui/doodle_win.h"
 #include "ui/system_menu_win.h"
 #include "ui/ui_host_win.h"
+#include "ui/undo_history.h"
 
 namespace {
 
@@ -295,6 +300,135 @@ TEST_F(Doodle, AtTwiceTheScaleTheStrokeRunsThroughTheCellsUnderThePointer)
     // Each segment leaves out its end point; the thin pen covers the rest.
     EXPECT_EQ(changed.size(), size_t{90 + 100});
     EXPECT_TRUE(BorderIsWall());
+}
+
+// Strokes with real GDI on the real world, taken back by Ctrl+Z through the
+// window procedure: each undo puts back the walls from before its stroke,
+// the erased grains come back, and twenty strokes of the largest eraser
+// across the whole window are all kept.
+TEST_F(Doodle, UndoTakesTheStrokesBackOneByOne)
+{
+    BuildWorld(1);
+    ForgetStrokes();
+    const auto walls = [] {
+        GdiFlush();
+        std::vector<uint32_t> found;
+        for (uint32_t i = 0; i < SURFACE_CELLS; ++i)
+            if (Surface[i] == CELL_WALL)
+                found.push_back(i);
+        return found;
+    };
+    const auto grainCells = [] {
+        GdiFlush();
+        return std::count_if(Surface, Surface + SURFACE_CELLS,
+            [](uint8_t cell) { return cell == CELL_GRAIN || cell == CELL_GRAIN_DARK; });
+    };
+    const auto undoKey = [] { SendMessageW(MainWindow, WM_CHAR, KEY_UNDO, 1); };
+    std::vector<std::vector<uint32_t>> before;
+    SendMessageW(MainWindow, WM_SYSCOMMAND, CMD_ERASER_SIZE_BASE + 2, 0);
+    for (int k = 0; k < 20; ++k) {
+        before.push_back(walls());
+        const int32_t y = 8 + 20 * k;
+        Drag(false, {{0, y}, {120, y + 3}, {240, y - 2}, {SURFACE_WIDTH - 1, y + 1}});
+    }
+    EXPECT_EQ(UndoStrokeCount(), 20u);
+    EXPECT_LT(grainCells(), RESERVOIR_GRAINS);
+    for (int k = 20; k-- > 0;) {
+        undoKey();
+        ASSERT_EQ(walls(), before[static_cast<size_t>(k)]) << "after undoing stroke " << k;
+        EXPECT_TRUE(BorderIsWall());
+    }
+    EXPECT_EQ(grainCells(), RESERVOIR_GRAINS);
+    EXPECT_TRUE(DoodleBoxes(Surface).empty()) << "drawn and undone: nothing to save";
+
+    // Saved, then undone: the next save draws the undoing.
+    Drag(true, {{40, 150}, {200, 170}});
+    ForgetDoodleMarks();
+    undoKey();
+    const std::vector<DoodleBox> boxes = DoodleBoxes(Surface);
+    ASSERT_FALSE(boxes.empty());
+    for (const DoodleBox& box : boxes)
+        EXPECT_EQ(box.colour, CELL_EMPTY);
+    EXPECT_FALSE(CanUndo());
+    undoKey(); // nothing left: nothing happens
+    EXPECT_EQ(walls(), before[0]);
+    ForgetStrokes();
+}
+
+struct PointerCase {
+    int32_t doodle;
+    bool pen; // else the eraser, while its drag runs
+    int32_t size;
+    int32_t scale;
+    WORD hit;
+    int32_t extent; // of the pointer along its hot spot's row; 0: the arrow
+};
+
+// The opaque pixels of the cursor along its hot spot's row.
+int32_t PointerExtent(HCURSOR cursor)
+{
+    ICONINFO info = {};
+    if (!GetIconInfo(cursor, &info))
+        return -1;
+    BITMAP mask = {};
+    GetObjectA(info.hbmMask, sizeof mask, &mask);
+    // A monochrome cursor's mask is the AND plane over the XOR plane.
+    std::vector<uint8_t> bits(static_cast<size_t>(mask.bmWidthBytes * mask.bmHeight));
+    GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), bits.data());
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr)
+        DeleteObject(info.hbmColor);
+    const int row = static_cast<int>(info.yHotspot) * mask.bmWidthBytes;
+    int32_t first = -1, last = -1;
+    for (int x = 0; x < mask.bmWidth; ++x) {
+        const bool clear = (bits[static_cast<size_t>(row + x / 8)] & (0x80 >> (x % 8))) != 0;
+        if (!clear) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// While doodling the pointer over the client area is a ring as wide as the
+// stroke at the view's factor (with a black pixel beside it each way), or a
+// cross where the stroke is thinner than 4 pixels; the arrow elsewhere.
+TEST_F(Doodle, ThePointerShowsTheStrokesWidthWhileDoodling)
+{
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    constexpr PointerCase cases[] = {
+        {0, true, 2, 1, HTCLIENT, 0}, // doodle off
+        {1, true, 2, 1, HTCAPTION, 0}, // over the caption
+        {1, true, 0, 1, HTCLIENT, 13}, // one cell: the cross
+        {1, true, 1, 1, HTCLIENT, 13}, // two pixels: the cross
+        {1, true, 2, 1, HTCLIENT, 7}, // four pixels: a ring
+        {1, true, 1, 2, HTCLIENT, 7}, // two cells at twice the scale
+        {1, true, 2, 3, HTCLIENT, 15}, // twelve pixels
+        {1, false, 1, 2, HTCLIENT, 7}, // the normal eraser at twice the scale, the pen thick
+    };
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "doodle " << c.doodle << (c.pen ? " pen " : " eraser ") << c.size
+                                        << " at " << c.scale << ", hit " << c.hit);
+        SetDoodle(c.doodle);
+        // Erasing, the pen is of another width than the eraser.
+        SendMessageW(MainWindow, WM_SYSCOMMAND, CMD_PEN_SIZE_BASE + (c.pen ? c.size : 2), 0);
+        if (!c.pen)
+            SendMessageW(MainWindow, WM_SYSCOMMAND, CMD_ERASER_SIZE_BASE + c.size, 0);
+        DisplayScale = c.scale;
+        if (!c.pen)
+            Send(WM_RBUTTONDOWN, 10, 10);
+        SetCursor(nullptr);
+        SendMessageW(
+            MainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(MainWindow), MAKELPARAM(c.hit, WM_MOUSEMOVE));
+        const HCURSOR shown = GetCursor();
+        if (!c.pen)
+            Send(WM_RBUTTONUP, 10, 10);
+        DisplayScale = 1;
+        if (c.extent == 0)
+            EXPECT_EQ(shown, arrow);
+        else
+            EXPECT_EQ(PointerExtent(shown), c.extent);
+    }
 }
 
 } // namespace

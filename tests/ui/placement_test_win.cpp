@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/display_scale_win.h"
+#include "sim/world.h"
 #include "surface/surface_win.h"
 #include "ui/placement_win.h"
 
@@ -313,6 +315,69 @@ TEST_F(Placement, AWritableWindowsFolderFileAgainTakesThePositionOutOfTheUsersFi
     EXPECT_EQ(at.y, 50);
 }
 
+// How the window is shown goes into a section of its own beside the
+// position, in whichever file takes the position, and comes back from there:
+// on top, and the factor, fitted to the screen.
+TEST_F(Placement, OnTopAndTheViewFactorAreKeptBesideThePosition)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the user's file" : "the Windows folder's file");
+        if (refused) {
+            DeleteFileA(profile_.c_str());
+            ASSERT_TRUE(CreateDirectoryA(profile_.c_str(), nullptr));
+        }
+        SetWindowPos(MainWindow, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetAlwaysOnTop(1);
+        ViewFactorChoice = 2;
+        OnClose(MainWindow, WM_CLOSE, 0, 0);
+        EXPECT_EQ(Lines(refused ? ReadWide(localFile_) : ReadText(profile_)),
+            (std::set<std::string>{"[Window]", "x=60", "y=70", "[View]", "factor=2", "topmost=1"}));
+        AlwaysOnTop = 0;
+        ViewFactorChoice = 0;
+
+        MainWindow = OpenWindow();
+        RestoreWindowPosition();
+        EXPECT_EQ(AlwaysOnTop, 1);
+        EXPECT_NE(GetWindowLongPtrA(MainWindow, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+        EXPECT_EQ(ViewFactorChoice, 2);
+        RECT client = {};
+        GetClientRect(MainWindow, &client);
+        EXPECT_EQ(client.right, SURFACE_WIDTH * 2);
+        EXPECT_EQ(client.bottom, SURFACE_HEIGHT * 2);
+        EXPECT_EQ(TopLeft(MainWindow).x, 60);
+        SetAlwaysOnTop(0);
+        ViewFactorChoice = 0;
+        DisplayScale = 1;
+    }
+}
+
+struct ViewCase {
+    const char* text;
+    int32_t factor, topmost, scale;
+};
+
+TEST_F(Placement, TheViewSectionReadsOnlyFactorsOfTheMenu)
+{
+    // The tests' display is 1024 rows high: x3's window does not fit.
+    constexpr ViewCase cases[] = {
+        {"[View]\r\nfactor=3\r\ntopmost=0\r\n", 3, 0, 2},
+        {"[View]\r\nfactor=7\r\n", 0, 0, 1},
+        {"[View]\r\nfactor=-1\r\ntopmost=2\r\n", 0, 1, 1},
+        {"[Window]\r\nx=5\r\n[Other]\r\nfactor=2\r\n", 0, 0, 1},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteProfile(c.text);
+        RestoreWindowPosition();
+        EXPECT_EQ(ViewFactorChoice, c.factor);
+        EXPECT_EQ(AlwaysOnTop, c.topmost);
+        EXPECT_EQ(DisplayScale, c.scale);
+        SetAlwaysOnTop(0);
+        ViewFactorChoice = 0;
+        DisplayScale = 1;
+    }
+}
+
 struct BothFilesCase {
     const char* name;
     const char* windowsFolder; // nullptr: no file
@@ -349,8 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, RestoreFromBoth,
         BothFilesCase{
             "UsersOverWindowsFolder", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=60\r\ny=40\r\n", {60, 40}},
         BothFilesCase{"UsersYMissing", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=60\r\n", {60, -1}},
-        BothFilesCase{
-            "UsersXNegative", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=-8\r\ny=40\r\n", {-8, 40}},
+        BothFilesCase{"UsersXNegative", WINDOWS_FOLDER_SAVED, "[Window]\r\nx=-8\r\ny=40\r\n", {-8, 40}},
         BothFilesCase{"UsersXMissing", WINDOWS_FOLDER_SAVED, "[Window]\r\ny=40\r\n", {250, 180}},
         BothFilesCase{"UsersOtherSection", WINDOWS_FOLDER_SAVED, "[Other]\r\nx=60\r\ny=40\r\n", {250, 180}}),
     [](const testing::TestParamInfo<BothFilesCase>& info) { return std::string(info.param.name); });

@@ -1,10 +1,14 @@
 // The system menu as the window really holds it: the items and their texts,
 // and each command sent as WM_SYSCOMMAND through the real window procedure,
 // read back from the menu's check marks.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "host/display_scale_win.h"
+#include "host/window_win.h"
+#include "sim/world.h"
 #include "surface/surface_win.h"
 #include "ui/about_box_window_win.h"
 #include "ui/doodle_win.h"
@@ -84,7 +88,7 @@ TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntriesWithTheMarksOfTheSt
     ExpectMarks(0, 0, 0);
     ASSERT_EQ(SystemMenu, GetSystemMenu(MainWindow, FALSE));
     const int count = GetMenuItemCount(SystemMenu);
-    ASSERT_EQ(count, standard + 7);
+    ASSERT_EQ(count, standard + 12);
     const UINT first = static_cast<UINT>(standard);
     EXPECT_NE(GetMenuItemID(SystemMenu, 0), CMD_DOODLE); // the standard entries stay first
     EXPECT_EQ(GetMenuState(SystemMenu, first, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
@@ -92,12 +96,24 @@ TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntriesWithTheMarksOfTheSt
     EXPECT_EQ(ItemText(SystemMenu, first + 1), L"落書きOn");
     EXPECT_EQ(ItemText(SystemMenu, first + 2), L"ペンの太さ");
     EXPECT_EQ(ItemText(SystemMenu, first + 3), L"消しゴムの大きさ");
-    EXPECT_EQ(GetMenuItemID(SystemMenu, first + 4), CMD_SAVE_DOODLE);
-    EXPECT_EQ(ItemText(SystemMenu, first + 4), L"落書きを保存");
+    struct Item {
+        UINT id;
+        const wchar_t* text;
+    };
+    const Item items[] = {{CMD_SAVE_DOODLE, L"落書きを保存"}, {CMD_UNDO, L"元に戻す\tCtrl+Z"},
+        {CMD_PAUSE, L"一時停止\tSpace"}, {CMD_FRESH_HOURGLASS, L"砂時計を最初から"},
+        {CMD_ALWAYS_ON_TOP, L"最前面に表示"}};
+    for (UINT i = 0; i < 5; ++i) {
+        EXPECT_EQ(GetMenuItemID(SystemMenu, static_cast<int>(first + 4 + i)), items[i].id);
+        EXPECT_EQ(ItemText(SystemMenu, first + 4 + i), items[i].text);
+    }
+    // Nothing drawn yet: nothing to undo.
+    EXPECT_NE(GetMenuState(SystemMenu, CMD_UNDO, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(ItemText(SystemMenu, first + 9), L"表示の大きさ");
     EXPECT_EQ(
-        GetMenuState(SystemMenu, first + 5, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
-    EXPECT_EQ(GetMenuItemID(SystemMenu, first + 6), CMD_ABOUT);
-    EXPECT_EQ(ItemText(SystemMenu, first + 6), L"Korvelについて");
+        GetMenuState(SystemMenu, first + 10, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuItemID(SystemMenu, first + 11), CMD_ABOUT);
+    EXPECT_EQ(ItemText(SystemMenu, first + 11), L"Korvelについて");
 
     struct Submenu {
         UINT position;
@@ -105,7 +121,8 @@ TEST_F(SystemMenuTest, AppendsTheItemsAfterTheStandardEntriesWithTheMarksOfTheSt
         std::vector<std::wstring> texts;
     };
     const Submenu submenus[] = {{first + 2, CMD_PEN_SIZE_BASE, {L"細い", L"普通", L"太い"}},
-        {first + 3, CMD_ERASER_SIZE_BASE, {L"小さい", L"普通", L"大きい"}}};
+        {first + 3, CMD_ERASER_SIZE_BASE, {L"小さい", L"普通", L"大きい"}},
+        {first + 9, CMD_VIEW_FACTOR_1, {L"1倍", L"2倍", L"3倍"}}};
     for (const Submenu& s : submenus) {
         HMENU sub = GetSubMenu(SystemMenu, static_cast<int>(s.position));
         ASSERT_NE(sub, nullptr);
@@ -225,6 +242,95 @@ TEST_F(SystemMenuTest, AboutOpensTheModalBoxOwnedByTheWindow)
     EXPECT_EQ(AboutOwner, MainWindow);
     EXPECT_EQ(ThisThreadsAboutBox(), nullptr);
     ExpectMarks(0, 0, 0);
+}
+
+bool Grayed(UINT id)
+{
+    return (GetMenuState(SystemMenu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+// Space and Ctrl+Z act through a handler of WM_CHAR, and the key queue
+// still gets every character; a held space bar does not pause and go on by
+// turns, and the key press itself queues nothing.
+TEST_F(SystemMenuTest, SpacePausesAndCtrlZUndoesAndEveryKeyIsStillQueued)
+{
+    ClearKeys();
+    GdiFlush();
+    std::fill(Surface, Surface + SURFACE_CELLS, CELL_EMPTY);
+    constexpr LPARAM PRESS = 1;
+    constexpr LPARAM HELD = PRESS | (LPARAM{1} << 30);
+    EXPECT_EQ(Paused, 0);
+    SendMessageW(MainWindow, WM_KEYDOWN, VK_SPACE, PRESS);
+    SendMessageW(MainWindow, WM_CHAR, ' ', PRESS);
+    EXPECT_EQ(Paused, 1);
+    EXPECT_TRUE(Checked(CMD_PAUSE));
+    SendMessageW(MainWindow, WM_CHAR, ' ', HELD);
+    EXPECT_EQ(Paused, 1);
+
+    SysCommand(CMD_DOODLE);
+    SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(30, 300));
+    SendMessageW(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, MouseAt(90, 300));
+    SendMessageW(MainWindow, WM_LBUTTONUP, 0, MouseAt(90, 300));
+    GdiFlush();
+    ASSERT_EQ(Surface[CellIndex(50, 300)], CELL_WALL) << "the pen draws while paused";
+    SendMessageW(MainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(SystemMenu), 0);
+    EXPECT_FALSE(Grayed(CMD_UNDO));
+    SendMessageW(MainWindow, WM_CHAR, KEY_UNDO, PRESS);
+    GdiFlush();
+    EXPECT_NE(Surface[CellIndex(50, 300)], CELL_WALL);
+    SendMessageW(MainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(SystemMenu), 0);
+    EXPECT_TRUE(Grayed(CMD_UNDO));
+
+    SendMessageW(MainWindow, WM_CHAR, ' ', PRESS);
+    EXPECT_EQ(Paused, 0);
+    EXPECT_FALSE(Checked(CMD_PAUSE));
+    for (const int key : {0x20, 0x20, 0x1A, 0x20})
+        EXPECT_EQ(GetKey(), key);
+    EXPECT_EQ(KeyAvailable(), 0);
+}
+
+// On top: checked while on, and the window's own style says so. The view
+// factors: the chosen one checked, the ones whose window does not fit the
+// screen's work area (1024 rows under the tests' display) grayed; a factor
+// asked for all the same is cut to the largest that fits.
+TEST_F(SystemMenuTest, OnTopAndTheViewFactorsFollowTheirChoicesAndTheScreen)
+{
+    SysCommand(CMD_ALWAYS_ON_TOP);
+    EXPECT_TRUE(Checked(CMD_ALWAYS_ON_TOP));
+    EXPECT_NE(GetWindowLongPtrW(MainWindow, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    SysCommand(CMD_ALWAYS_ON_TOP);
+    EXPECT_FALSE(Checked(CMD_ALWAYS_ON_TOP));
+    EXPECT_EQ(GetWindowLongPtrW(MainWindow, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_LT(work.bottom - work.top, SURFACE_HEIGHT * 3) << "a display on which 3 fits";
+    struct Choice {
+        WPARAM id;
+        int32_t scale;
+    };
+    constexpr Choice choices[] = {
+        {CMD_VIEW_FACTOR_1 + 1, 2}, {CMD_VIEW_FACTOR_1 + 2, 2}, {CMD_VIEW_FACTOR_1, 1}};
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.id);
+        // As Wine sends a choice in a submenu of the system menu.
+        SendMessageW(MainWindow, WM_COMMAND, c.id, 0);
+        EXPECT_EQ(DisplayScale, c.scale);
+        RECT client = {};
+        GetClientRect(MainWindow, &client);
+        EXPECT_EQ(client.right, SURFACE_WIDTH * c.scale);
+        EXPECT_EQ(client.bottom, SURFACE_HEIGHT * c.scale);
+        RECT outer = {};
+        GetWindowRect(MainWindow, &outer);
+        EXPECT_GE(outer.top, work.top);
+        EXPECT_LE(outer.bottom, work.bottom);
+        for (int32_t factor = 1; factor <= VIEW_FACTORS; ++factor) {
+            const UINT id = CMD_VIEW_FACTOR_1 + static_cast<UINT>(factor - 1);
+            EXPECT_EQ(Checked(id), factor == c.scale) << factor;
+            EXPECT_EQ(Grayed(id), factor == 3) << factor;
+        }
+    }
+    ViewFactorChoice = 0;
 }
 
 } // namespace

@@ -5,12 +5,12 @@ Xvfb shows them, read from captures of its system menu and its about box.
 The build tree's Wine environment must be up; the test runs alone on its
 display, since it owns the keyboard focus while it runs.
 
-  1. The system menu, opened with Alt+Space, and its pen and eraser
-     submenus: every item row of the program's own shows real glyphs. A font
-     without them draws each missing glyph as the same empty box, so a row
-     in which two sizeable ink shapes are pixel for pixel alike fails; the
-     item "普通" of both submenus must look the same, and "普通" and "太い"
-     must not.
+  1. The system menu, opened with Alt+Space, and its pen, eraser and view
+     size submenus: every item row of the program's own shows real glyphs.
+     A font without them draws each missing glyph as the same empty box, so
+     a row in which two sizeable ink shapes are pixel for pixel alike fails;
+     the item "普通" of both submenus must look the same, and "普通" and "太い"
+     must not, nor "1倍" and "2倍".
   2. The about box: its client area gives the dialog base units (checked
      against the OK button's frame), and so each text control's rectangle.
      Every text line shows all its words (a static text wraps a line that is
@@ -160,28 +160,34 @@ def read_menus(program, failures):
     program.focus()
     program.keys("alt+space")
     menu = [w for w in wait_windows(program, 2) if w != program.window][0]
-    # The program's items are the last five rows: doodle, pen size, eraser
-    # size, save the doodle, about.
-    main = item_masks(settled_capture(program, menu), 5, "system menu", failures)
-    for name, mask in zip(("落書きOn", "ペンの太さ", "消しゴムの大きさ", "落書きを保存", "Korvelについて"), main):
+    # The program's items are the last rows, the undo item grayed as nothing
+    # is drawn yet.
+    items = ("落書きOn", "ペンの太さ", "消しゴムの大きさ", "落書きを保存", "元に戻す Ctrl+Z", "一時停止 Space",
+             "砂時計を最初から", "最前面に表示", "表示の大きさ", "Korvelについて")
+    main = item_masks(settled_capture(program, menu), len(items), "system menu", failures)
+    for name, mask in zip(items, main):
         check_glyphs(f"system menu item {name}", mask, failures)
 
     submenus = {}
-    for name, keys in (("pen", ["Up", "Up", "Up", "Up", "Right"]), ("eraser", ["Left", "Down", "Right"])):
+    for name, keys in (("pen", kd.PEN_SIZE_KEYS), ("eraser", ["Left", "Down", "Right"]),
+                       ("view", ["Left"] + ["Down"] * 6 + ["Right"])):
         program.keys(*keys, delay_ms=60)
         sub = [w for w in wait_windows(program, 3) if w not in (program.window, menu)][0]
         submenus[name] = item_masks(settled_capture(program, sub), 3, f"{name} submenu", failures)
     program.keys("Escape", "Escape", delay_ms=60)
     wait_windows(program, 1)
 
-    for name, texts in (("pen", ("細い", "普通", "太い")), ("eraser", ("小さい", "普通", "大きい"))):
+    for name, texts in (("pen", ("細い", "普通", "太い")), ("eraser", ("小さい", "普通", "大きい")),
+                        ("view", ("1倍", "2倍", "3倍"))):
         for text, mask in zip(texts, submenus[name]):
             check_glyphs(f"{name} item {text}", mask, failures)
-    if len(submenus["pen"]) == 3 and len(submenus["eraser"]) == 3:
+    if all(len(submenus[name]) == 3 for name in submenus):
         if submenus["pen"][1] != submenus["eraser"][1]:
             failures.append("the item 普通 looks different in the pen and the eraser submenu")
         if submenus["pen"][1] == submenus["pen"][2]:
             failures.append("the items 普通 and 太い look alike")
+        if submenus["view"][0] == submenus["view"][1]:
+            failures.append("the items 1倍 and 2倍 look alike")
 
 
 def mul_div(a, b, c):
