@@ -13,17 +13,18 @@
 DWORD CheckSurfacePngTarget(const char* path);
 
 // Encodes the Surface as an 8-bit indexed PNG whose palette is the program's
-// colour table, writes it to a temporary file in path's folder and, once it
-// is there whole, puts it in path's place. On a failure the temporary file is
-// removed and path is as it was. 0 done, else the Windows error code or the
-// HRESULT.
-DWORD WriteSurfacePng(const char* path);
+// colour table, each cell a square of scale x scale pixels, writes it to a
+// temporary file in path's folder and, once it is there whole, puts it in
+// path's place. On a failure the temporary file is removed and path is as it
+// was. 0 done, else the Windows error code or the HRESULT.
+DWORD WriteSurfacePng(const char* path, uint32_t scale);
 
 // The animation is built in memory while the frames run and written as the
 // PNG is, at the end. Each picture is the whole Surface in 8-bit indices with
-// the colour table as the GIF's palette, shown for delay hundredths of a
-// second, and the animation loops for ever. 0 done, else the HRESULT.
-DWORD StartSurfaceGif(uint16_t delay);
+// the colour table as the GIF's palette, each cell scale x scale pixels,
+// shown for delay hundredths of a second, and the animation loops for ever.
+// 0 done, else the HRESULT.
+DWORD StartSurfaceGif(uint16_t delay, uint32_t scale);
 // The Surface as it is now, as the next picture.
 DWORD AddSurfaceGifPicture();
 // Writes the animation to path as WriteSurfacePng writes its picture, or,
