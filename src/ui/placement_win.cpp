@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <shlobj.h>
 #include <string>
 
 #include "surface/surface_win.h"
 #include "ui/monitors_win.h"
-
-const char* ProfileFileName = "korvel.ini";
-const wchar_t* LocalProfileFolder = nullptr;
 
 namespace {
 constexpr const char* SECTION = "Window";
@@ -55,24 +51,6 @@ void WriteProfileNumber(const char* key, LONG value)
         WindowsFolderRefused = true;
 }
 
-// The folder of the user's own korvel.ini, empty if the system knows none.
-std::wstring LocalFolder()
-{
-    if (LocalProfileFolder != nullptr)
-        return LocalProfileFolder;
-    PWSTR appData = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &appData)))
-        folder = std::wstring(appData) + L"\\Korvel";
-    CoTaskMemFree(appData);
-    return folder;
-}
-
-std::wstring LocalFile(const std::wstring& folder)
-{
-    return folder.empty() ? folder : folder + L"\\korvel.ini";
-}
-
 // The position from the user's own file where that holds an x, else from the
 // Windows folder's. The last close wrote the one that is read: a close that
 // wrote the Windows folder's file took the position out of the user's. An x
@@ -80,7 +58,7 @@ std::wstring LocalFile(const std::wstring& folder)
 // monitor left of the primary has one.
 Saved SavedPosition()
 {
-    const std::wstring local = LocalFile(LocalFolder());
+    const std::wstring local = LocalProfilePath();
     wchar_t first[2];
     if (!local.empty() && GetPrivateProfileStringW(LOCAL_SECTION, L"x", L"", first, 2, local.c_str()) > 0)
         return {true, static_cast<int32_t>(GetPrivateProfileIntW(LOCAL_SECTION, L"x", 0, local.c_str())),
@@ -98,11 +76,11 @@ Saved SavedPosition()
 // folder may be named outside the ANSI code page.
 void KeepLocally(const RECT& normal)
 {
-    const std::wstring folder = LocalFolder();
+    const std::wstring folder = LocalProfileFolderPath();
     if (folder.empty())
         return;
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring file = LocalFile(folder);
+    const std::wstring file = LocalProfilePath();
     WritePrivateProfileStringW(LOCAL_SECTION, L"x", WideNumberText(normal.left).c_str(), file.c_str());
     WritePrivateProfileStringW(LOCAL_SECTION, L"y", WideNumberText(normal.top).c_str(), file.c_str());
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
@@ -112,7 +90,7 @@ void KeepLocally(const RECT& normal)
 // own file would be read in its place, so it goes.
 void DropLocalCopy()
 {
-    const std::wstring file = LocalFile(LocalFolder());
+    const std::wstring file = LocalProfilePath();
     if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     WritePrivateProfileStringW(LOCAL_SECTION, nullptr, nullptr, file.c_str());
