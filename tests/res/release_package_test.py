@@ -34,7 +34,8 @@ MACHINES = {"win32": 0x014C, "win64": 0x8664}
 # do without.
 README_TOPICS = ["korvel.exe", "Alt+Space", "落書きOn", "ペンの太さ", "消しゴムの大きさ", "korvel.ini", "init.txt",
                  "PENWIDTH", "LINE", "FILLBOX", "FILLELLIPSE", "--script", "--seed", "--frames", "--png",
-                 "--gif", "--every", "--lint", "--bench", "--help", "korvel.scr", "Install", "System32"]
+                 "--gif", "--every", "--from", "--scale", "--lint", "--bench", "--help", "--version", "korvel.scr",
+                 "Install", "System32", "[Screensaver]", "Choose..."]
 
 failures = []
 
