@@ -441,8 +441,19 @@ class Settings:
     """korvel.scr /c, seen and driven through the observer window."""
 
     def __init__(self, ctx, scr=None):
+        """Starts /c; up once the dialog is there with its words (the window
+        may be found before its first message has filled it)."""
         self.ctx, self.saver = ctx, ctx.saver("/c", scr=scr)
         self.up = ctx.observer.poll("settings", lambda answer: answer != ["settings", "none"]) != ["settings", "none"]
+        self.up = self.up and self.wait(lambda shown: shown[1] != "")
+
+    def wait(self, good, seconds=10.0):
+        end = time.monotonic() + seconds
+        while not good(self.shown()):
+            if time.monotonic() > end:
+                return False
+            time.sleep(0.1)
+        return True
 
     def shown(self):
         """(the script shown, the word on it, whether None can be pressed)."""
@@ -458,6 +469,12 @@ class Settings:
         self.press(CHOOSE)
         opened = self.ctx.observer.poll(f"open {path}", lambda answer: answer == ["opened"]) == ["opened"]
         return opened and self.ctx.observer.poll("settings", lambda answer: answer[3:4] == ["1"])[3] == "1"
+
+    def none(self):
+        """Presses None; waits until the settings show it (the button, now
+        disabled)."""
+        self.press(NONE)
+        return self.ctx.observer.poll("settings", lambda answer: answer[3:4] == ["0"])[3] == "0"
 
     def end(self, button, what):
         self.press(button)
@@ -573,12 +590,11 @@ def test_settings_choose_the_script(ctx, folder):
         # Cancel keeps the choice; None and OK take it back.
         settings = Settings(ctx)
         check(settings.up and settings.shown()[0] == windows_path(chosen), f"/c again: {settings.shown()}")
-        settings.press(NONE)
-        check(settings.shown()[:1] == ("",), f"after None: {settings.shown()}")
+        check(settings.none() and settings.shown()[:1] == ("",), f"after None: {settings.shown()}")
         settings.end(IDCANCEL, "Cancel")
         check(profiles.script_in(profiles.windows) == windows_path(chosen), "Cancel did not keep the choice")
         settings = Settings(ctx)
-        settings.press(NONE)
+        settings.none()
         settings.end(IDOK, "None and OK")
         check(profiles.script_in(profiles.windows) is None, "None and OK left the choice in korvel.ini")
 
