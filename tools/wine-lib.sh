@@ -25,9 +25,19 @@ korvel_wine_vars() {
 # link to "MS UI Gothic", which no prefix has. IPA P Gothic
 # (fonts-ipafont-gothic) stands in for it: one value of Wine's own font
 # replacements, read by each program as it starts.
+#
+# Wine's own fonts (fonts-wine: its Tahoma, and Marlett, the symbols of the
+# menus' check marks and arrows) lie in /usr/share/wine/fonts, where Debian's
+# Wine 8 does not look: it asks for "<data dir>/../fonts" with a Unix slash
+# inside a Windows path, which names no folder. The folder goes into Wine's
+# own list of font folders, HKCU\Software\Wine\Fonts, value Path.
 KORVEL_JAPANESE_FONT=IPAPGothic
+KORVEL_WINE_FONT_DIR=/usr/share/wine/fonts
 korvel_wine_fonts() {
   timeout 120 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d "$KORVEL_JAPANESE_FONT" /f \
+    </dev/null >/dev/null 2>&1 || return 1
+  [ -f "$KORVEL_WINE_FONT_DIR/marlett.ttf" ] || return 0
+  timeout 120 wine reg add 'HKCU\Software\Wine\Fonts' /v Path /d "$(korvel_windows_path "$KORVEL_WINE_FONT_DIR")" /f \
     </dev/null >/dev/null 2>&1
 }
 

@@ -420,3 +420,23 @@ DrawPlan PlanEllipse(
 {
     return PlanFigure(BoxFigure(PlanKind::Ellipse, left, top, right, bottom, style, penWidth), ELLIPSE_STEPS);
 }
+
+bool FigureOutsideSurface(
+    PlanKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t penWidth)
+{
+    Figure figure = kind == PlanKind::Line ? LineFigure(x1, y1, x2, y2, penWidth)
+                                           : BoxFigure(kind, x1, y1, x2, y2, style, penWidth);
+    // A pen of one cell sets no cell beside its path: the slack that keeps
+    // the plans safe from GDI's rounding is for wider pens. A box of no width
+    // or height is empty wherever it is, and outside only if its place is.
+    if (figure.span <= 1)
+        figure.reach = 0;
+    figure.right = std::max(figure.right, figure.left);
+    figure.bottom = std::max(figure.bottom, figure.top);
+    if (OutOfReach(figure))
+        return true;
+    const DrawPlan plan = kind == PlanKind::Line ? PlanLine(x1, y1, x2, y2, penWidth)
+        : kind == PlanKind::Box                  ? PlanBox(x1, y1, x2, y2, style, penWidth)
+                                                 : PlanEllipse(x1, y1, x2, y2, style, penWidth);
+    return plan.kind == PlanKind::Skip;
+}

@@ -56,3 +56,13 @@ DrawPlan PlanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t penWid
 DrawPlan PlanBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth);
 DrawPlan PlanEllipse(
     int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t style, int32_t penWidth);
+
+// Whether a line (kind Line), a box or an ellipse lies wholly outside the
+// Surface, so that it sets none of its cells: the cells of its one-cell path
+// (a line's from end to end, a box's left..right - 1 and top..bottom - 1)
+// miss the Surface, a wide pen's reach around them included, or its plan
+// above leaves it out (as it does a figure of style 0). A figure that draws
+// nothing for another reason (a line of length 0, a box of no width) is not
+// outside.
+bool FigureOutsideSurface(
+    PlanKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t penWidth);

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,16 +61,16 @@ size_t ConsoleWidth()
     return static_cast<size_t>(info.dwSize.X);
 }
 
-// Runs the frames; with every > 0 the animation takes the world as it starts
-// and after every that many frames. 0, or the error of the animation's
+// Runs the frames; with every > 0 the animation takes the world after from
+// frames and after every that many more. 0, or the error of the animation's
 // picture, which ends the run.
-DWORD RunFrames(uint64_t frames, bool bench, uint32_t every, BenchTotals& totals)
+DWORD RunFrames(uint64_t frames, bool bench, uint64_t from, uint32_t every, BenchTotals& totals)
 {
     const size_t width = ConsoleWidth();
     SimProgress progress;
     StartProgress(progress, frames, GetTickCount64(), width);
     std::string line;
-    DWORD failed = every > 0 ? AddSurfaceGifPicture() : 0;
+    DWORD failed = every > 0 && GifPictureDue(0, from, every) ? AddSurfaceGifPicture() : 0;
     for (uint64_t i = 0; i < frames && failed == 0; ++i) {
         // Outside the span that --bench times.
         if (width > 0 && StepProgress(progress, i, GetTickCount64(), line))
@@ -87,7 +88,7 @@ DWORD RunFrames(uint64_t frames, bool bench, uint32_t every, BenchTotals& totals
                 ++totals.quietFrames;
             }
         }
-        if (every > 0 && (i + 1) % every == 0)
+        if (every > 0 && GifPictureDue(i + 1, from, every))
             failed = AddSurfaceGifPicture();
     }
     std::fputs(EndProgress(progress).c_str(), stderr);
@@ -100,16 +101,43 @@ void PrintBench(uint64_t frames, uint32_t seed, const BenchTotals& totals)
     QueryPerformanceFrequency(&frequency);
     const double nsPerTick = 1e9 / static_cast<double>(frequency.QuadPart);
     std::printf("frames %" PRIu64 ", grains %u, seed %" PRIu32 "\n", frames, unsigned{GrainCount}, seed);
-    if (frames == 0) {
-        std::printf("no frames to measure\n");
-        return;
-    }
     std::printf("frame: %.3f us mean\n", static_cast<double>(totals.frameTicks) * nsPerTick / 1e3 / frames);
     if (totals.quietFrames > 0 && GrainCount > 0)
         std::printf("grain step: %.3f ns per grain (mean over %" PRIu64 " frames without a gate action)\n",
             static_cast<double>(totals.quietTicks) * nsPerTick / static_cast<double>(totals.quietFrames) /
                 GrainCount,
             totals.quietFrames);
+}
+
+// "korvel-sim VERSION", the version from the program's own version resource,
+// which the Details tab of its properties shows too.
+int PrintVersion()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    DWORD unused = 0;
+    const DWORD size = length > 0 && length < MAX_PATH ? GetFileVersionInfoSizeW(path, &unused) : 0;
+    std::string block(size, '\0');
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    }* translation = nullptr;
+    UINT bytes = 0;
+    wchar_t* version = nullptr;
+    UINT characters = 0;
+    wchar_t query[64];
+    const bool found = size > 0 && GetFileVersionInfoW(path, 0, size, block.data()) &&
+        VerQueryValueW(
+            block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &bytes) &&
+        bytes >= sizeof *translation &&
+        swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation->language,
+            translation->codePage) > 0 &&
+        VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&version), &characters) &&
+        characters > 1;
+    if (!found)
+        return Fail(SIM_EXIT_IO, "the program's version resource cannot be read");
+    std::printf("korvel-sim %ls\n", version);
+    return SIM_EXIT_OK;
 }
 
 // The volume and the file index name one file however its path is spelt:
@@ -241,7 +269,7 @@ void WarnUntimed(uint32_t every)
             (loop ? (delay ? "their own pace, once" : "this pace, once") : "their own pace") + "\n");
 }
 
-// Lists the script's lines that do nothing. SIM_EXIT_FINDINGS when it listed
+// Lists the lint's findings in the script. SIM_EXIT_FINDINGS when it listed
 // any.
 int Lint()
 {
@@ -273,6 +301,8 @@ int Run(int argc, const char* const* argv)
         std::fputs(SIM_USAGE, stdout);
         return SIM_EXIT_OK;
     }
+    if (options.version)
+        return PrintVersion();
     // A name in any script: the loader reads the script by its wide path.
     if (!options.script.empty())
         ScriptName = options.script;
@@ -329,18 +359,19 @@ int Run(int argc, const char* const* argv)
     BuildWorld(seed);
     const bool animated = !options.gif.empty();
     if (animated) {
-        const DWORD failed = StartSurfaceGif(GifDelay(options.every));
+        const DWORD failed = StartSurfaceGif(GifDelay(options.every), options.scale);
         if (failed != 0)
             return abandon(CannotWrite(gif, failed, gifFile));
     }
     BenchTotals totals;
-    const DWORD unpictured = RunFrames(options.frames, options.bench, animated ? options.every : 0, totals);
+    const DWORD unpictured =
+        RunFrames(options.frames, options.bench, options.from, animated ? options.every : 0, totals);
     if (unpictured != 0) {
         FinishSurfaceGif(nullptr);
         return abandon(CannotWrite(gif, unpictured, gifFile));
     }
     if (!options.png.empty()) {
-        const DWORD failed = WriteSurfacePng(pngFile);
+        const DWORD failed = WriteSurfacePng(pngFile, options.scale);
         if (failed != 0) {
             if (animated)
                 FinishSurfaceGif(nullptr);

@@ -10,7 +10,7 @@
 
 const char* const SIM_USAGE =
     "usage: korvel-sim [--script FILE] [--seed N] [--frames N] [--png FILE] [--gif FILE [--every K]]\n"
-    "                  [--lint] [--bench]\n"
+    "                  [--from F] [--scale N] [--lint] [--bench] [--version]\n"
     "  --script FILE  the scene script to run (default: init.txt, if present)\n"
     "  --seed N       seed of the gate's schedule, 0 to 4294967295 (default: the time)\n"
     "  --frames N     frames to run, grain step and gate clock, unpaced (default: 0)\n"
@@ -19,12 +19,15 @@ const char* const SIM_USAGE =
     "                 after every K frames\n"
     "  --every K      frames from one picture of the animation to the next, 1 to 21845\n"
     "                 (default: 2, 60 ms a picture)\n"
-    "  --lint         list the script's lines that do nothing, and why\n"
+    "  --from F       the animation's first picture is the world after F frames (default: 0)\n"
+    "  --scale N      each cell of the pictures a square of N x N pixels, 1 to 8 (default: 1)\n"
+    "  --lint         list the script's lines that Korvel does not run as they read\n"
     "  --bench        print the mean cost of a frame and of the grain step per grain\n"
-    "  --help         print this text\n"
+    "  --help, -h     print this text\n"
+    "  --version      print the program's version\n"
     "exit codes: 0 done; 1 a file or the standard output could not be read or written;\n"
     "  2 a usage error (no options, an unknown one, a bad value, the script as the picture);\n"
-    "  3 --lint listed lines that do nothing\n";
+    "  3 --lint had findings\n";
 
 bool ParseDecimal(const char* text, uint64_t max, uint64_t& value)
 {
@@ -35,13 +38,92 @@ bool ParseDecimal(const char* text, uint64_t max, uint64_t& value)
         if (*p < '0' || *p > '9')
             return false;
         const uint64_t digit = static_cast<uint64_t>(*p - '0');
-        if (result > (max - digit) / 10)
+        if (digit > max || result > (max - digit) / 10)
             return false;
         result = result * 10 + digit;
     }
     value = result;
     return true;
 }
+
+bool GifPictureDue(uint64_t done, uint64_t from, uint32_t every)
+{
+    return done >= from && (done - from) % every == 0;
+}
+
+void MagnifyCells(
+    const uint8_t* cells, int32_t width, int32_t height, uint32_t factor, std::vector<uint8_t>& picture)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * factor;
+    picture.resize(rowBytes * static_cast<size_t>(height) * factor);
+    uint8_t* out = picture.data();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = cells + static_cast<size_t>(y) * static_cast<size_t>(width);
+        uint8_t* first = out;
+        for (int32_t x = 0; x < width; ++x)
+            out = std::fill_n(out, factor, row[x]);
+        for (uint32_t copy = 1; copy < factor; ++copy)
+            out = std::copy_n(first, rowBytes, out);
+    }
+}
+
+namespace {
+
+// The spellings of the help: a console program on Windows answers /? too.
+bool AsksForHelp(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "/?") == 0;
+}
+
+// --scale N, a whole factor from 1 to 8, and --from F.
+int ParsePictureOption(const char* arg, const char* value, SimOptions& options, std::string& error)
+{
+    const bool scale = std::strcmp(arg, "--scale") == 0;
+    uint64_t number = 0;
+    if (!ParseDecimal(value, scale ? SIM_SCALE_MAX : UINT64_MAX, number) || (scale && number == 0)) {
+        error = std::string("korvel-sim: bad number for ") + arg + ": " + value +
+            (scale ? " (a whole factor, 1 to 8)" : "");
+        return SIM_EXIT_USAGE;
+    }
+    if (scale) {
+        options.scaleGiven = true;
+        options.scale = static_cast<uint32_t>(number);
+    } else {
+        options.fromGiven = true;
+        options.from = number;
+    }
+    return SIM_EXIT_OK;
+}
+
+// The options of the pictures' size and start, and of --bench, that need
+// others; the help and the version need none.
+int CheckPictureOptions(const SimOptions& options, std::string& error)
+{
+    if (options.help || options.version)
+        return SIM_EXIT_OK;
+    // Unless it measured nothing and said so as if all were well.
+    if (options.bench && options.frames == 0) {
+        error = "korvel-sim: --bench needs frames to measure: --frames N, 1 or more";
+        return SIM_EXIT_USAGE;
+    }
+    if (options.scaleGiven && options.png.empty() && options.gif.empty()) {
+        error = "korvel-sim: --scale goes with --png or --gif";
+        return SIM_EXIT_USAGE;
+    }
+    // The PNG is the world after the last frame: a start means nothing to it.
+    if (options.fromGiven && options.gif.empty()) {
+        error = "korvel-sim: --from goes with --gif (--png is the world after the last frame)";
+        return SIM_EXIT_USAGE;
+    }
+    if (options.fromGiven && options.from > options.frames) {
+        error = "korvel-sim: --from " + std::to_string(options.from) + " is past the last frame, " +
+            std::to_string(options.frames) + ": the animation would have no picture";
+        return SIM_EXIT_USAGE;
+    }
+    return SIM_EXIT_OK;
+}
+
+} // namespace
 
 int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error)
 {
@@ -56,7 +138,8 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
         const char* arg = argv[i];
         const bool takesValue = std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--seed") == 0 ||
             std::strcmp(arg, "--frames") == 0 || std::strcmp(arg, "--png") == 0 ||
-            std::strcmp(arg, "--gif") == 0 || std::strcmp(arg, "--every") == 0;
+            std::strcmp(arg, "--gif") == 0 || std::strcmp(arg, "--every") == 0 ||
+            std::strcmp(arg, "--scale") == 0 || std::strcmp(arg, "--from") == 0;
         if (takesValue && i + 1 >= argc) {
             error = std::string("korvel-sim: ") + arg + " needs a value";
             return SIM_EXIT_USAGE;
@@ -98,12 +181,17 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
                 error = std::string("korvel-sim: bad number for --frames: ") + value;
                 return SIM_EXIT_USAGE;
             }
+        } else if (std::strcmp(arg, "--scale") == 0 || std::strcmp(arg, "--from") == 0) {
+            if (ParsePictureOption(arg, value, options, error) != SIM_EXIT_OK)
+                return SIM_EXIT_USAGE;
         } else if (std::strcmp(arg, "--lint") == 0) {
             options.lint = true;
         } else if (std::strcmp(arg, "--bench") == 0) {
             options.bench = true;
-        } else if (std::strcmp(arg, "--help") == 0) {
+        } else if (AsksForHelp(arg)) {
             options.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options.version = true;
         } else {
             error =
                 std::string("korvel-sim: unknown option: ") + arg + " (korvel-sim --help lists the options)";
@@ -118,7 +206,7 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
         error = "korvel-sim: --every goes with --gif";
         return SIM_EXIT_USAGE;
     }
-    return SIM_EXIT_OK;
+    return CheckPictureOptions(options, error);
 }
 
 void StartProgress(SimProgress& progress, uint64_t total, uint64_t nowMs, size_t width)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 
@@ -24,6 +25,10 @@ constexpr uint16_t GifDelay(uint32_t every)
     return static_cast<uint16_t>(every * (FRAME_PERIOD_MS / 10));
 }
 
+// --scale: each cell of a picture a square of this many pixels a side, at
+// most 8 (a 2688 x 3216 picture).
+inline constexpr uint32_t SIM_SCALE_MAX = 8;
+
 struct SimOptions {
     std::string script; // empty: "init.txt" in the current directory, as Korvel reads it
     bool seedGiven = false;
@@ -33,9 +38,14 @@ struct SimOptions {
     std::string gif; // empty: no animation
     bool everyGiven = false;
     uint32_t every = GIF_EVERY_DEFAULT; // frames from one picture of the animation to the next
+    bool scaleGiven = false;
+    uint32_t scale = 1; // pixels a side of each cell in the pictures
+    bool fromGiven = false;
+    uint64_t from = 0; // frames before the animation's first picture
     bool lint = false;
     bool bench = false;
-    bool help = false;
+    bool help = false; // also -h and /?
+    bool version = false;
 };
 
 // The exit codes, as command-line checkers have them: 0 clean, and the codes
@@ -44,7 +54,7 @@ struct SimOptions {
 inline constexpr int SIM_EXIT_OK = 0;
 inline constexpr int SIM_EXIT_IO = 1; // a file or the standard output could not be read or written
 inline constexpr int SIM_EXIT_USAGE = 2; // no options, an unknown one, a bad value
-inline constexpr int SIM_EXIT_FINDINGS = 3; // --lint listed lines that do nothing
+inline constexpr int SIM_EXIT_FINDINGS = 3; // --lint had findings
 
 extern const char* const SIM_USAGE;
 
@@ -55,6 +65,15 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std:
 
 // A whole decimal number of at most max, digits only. Returns false otherwise.
 bool ParseDecimal(const char* text, uint64_t max, uint64_t& value);
+
+// Whether the animation takes a picture of the world after done frames: the
+// first after from frames, then after every that many.
+bool GifPictureDue(uint64_t done, uint64_t from, uint32_t every);
+
+// The cells of a width x height world as a picture of factor x factor
+// pixels a cell, rows top-down, width x factor bytes each.
+void MagnifyCells(
+    const uint8_t* cells, int32_t width, int32_t height, uint32_t factor, std::vector<uint8_t>& picture);
 
 // The progress line of a run on a console: nothing for a run expected to end
 // within a few seconds, else a line about once a second, rewritten in place.

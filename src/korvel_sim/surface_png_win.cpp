@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <objbase.h>
 #include <string>
+#include <vector>
 #include <wincodec.h>
 
 #include "files/whole_file_win.h"
+#include "korvel_sim/sim_options.h"
 #include "korvel_sim/sim_text_win.h"
 #include "surface/palette_win.h"
 #include "surface/surface_win.h"
@@ -120,18 +122,29 @@ void StoreLoop(IWICBitmapEncoder* encoder)
     Release(writer);
 }
 
-// The Surface as the encoder's next frame; a delay of 0 for a still.
-HRESULT WriteSurfaceFrame(Encoding& encoding, uint16_t delay)
+// The Surface magnified for a picture; kept from frame to frame.
+std::vector<uint8_t> Magnified;
+
+// The Surface as the encoder's next frame, each cell scale pixels a side; a
+// delay of 0 for a still.
+HRESULT WriteSurfaceFrame(Encoding& encoding, uint16_t delay, uint32_t scale)
 {
     // GDI may still hold drawing for the Surface in its batch.
     GdiFlush();
+    uint8_t* pixels = Surface;
+    if (scale > 1) {
+        MagnifyCells(Surface, SurfaceWidth, SurfaceHeight, scale, Magnified);
+        pixels = Magnified.data();
+    }
+    const UINT width = static_cast<UINT>(SurfaceWidth) * scale;
+    const UINT height = static_cast<UINT>(SurfaceHeight) * scale;
     IWICBitmapFrameEncode* frame = nullptr;
     IPropertyBag2* options = nullptr;
     HRESULT hr = encoding.encoder->CreateNewFrame(&frame, &options);
     if (SUCCEEDED(hr))
         hr = frame->Initialize(options);
     if (SUCCEEDED(hr))
-        hr = frame->SetSize(static_cast<UINT>(SurfaceWidth), static_cast<UINT>(SurfaceHeight));
+        hr = frame->SetSize(width, height);
     WICPixelFormatGUID format = GUID_WICPixelFormat8bppIndexed;
     if (SUCCEEDED(hr))
         hr = frame->SetPixelFormat(&format);
@@ -143,10 +156,8 @@ HRESULT WriteSurfaceFrame(Encoding& encoding, uint16_t delay)
         hr = frame->SetPalette(encoding.palette);
     if (SUCCEEDED(hr) && delay != 0)
         StoreDelay(frame, delay);
-    const UINT stride = static_cast<UINT>(SurfaceWidth);
     if (SUCCEEDED(hr))
-        hr = frame->WritePixels(
-            static_cast<UINT>(SurfaceHeight), stride, stride * static_cast<UINT>(SurfaceHeight), Surface);
+        hr = frame->WritePixels(height, width, width * height, pixels);
     if (SUCCEEDED(hr))
         hr = frame->Commit();
     Release(options);
@@ -191,6 +202,7 @@ DWORD CloseEncoding(Encoding& encoding, WholeFile* file, HRESULT hr)
 
 Encoding Animation;
 uint16_t AnimationDelay = 0;
+uint32_t AnimationScale = 1;
 
 } // namespace
 
@@ -202,20 +214,21 @@ DWORD StartSurfacePicture(const char* path, WholeFile& file)
 GifRefusal GifDelayRefused;
 GifRefusal GifLoopRefused;
 
-DWORD WriteSurfacePng(WholeFile& file)
+DWORD WriteSurfacePng(WholeFile& file, uint32_t scale)
 {
     Encoding png;
     HRESULT hr = OpenEncoding(png, GUID_ContainerFormatPng);
     if (SUCCEEDED(hr))
-        hr = WriteSurfaceFrame(png, 0);
+        hr = WriteSurfaceFrame(png, 0, scale);
     return CloseEncoding(png, &file, hr);
 }
 
-DWORD StartSurfaceGif(uint16_t delay)
+DWORD StartSurfaceGif(uint16_t delay, uint32_t scale)
 {
     GifDelayRefused = {};
     GifLoopRefused = {};
     AnimationDelay = delay;
+    AnimationScale = scale;
     HRESULT hr = OpenEncoding(Animation, GUID_ContainerFormatGif);
     // The GIF's global colour table; the loop goes before the first frame,
     // which writes the file's header.
@@ -230,7 +243,7 @@ DWORD StartSurfaceGif(uint16_t delay)
 
 DWORD AddSurfaceGifPicture()
 {
-    const HRESULT hr = WriteSurfaceFrame(Animation, AnimationDelay);
+    const HRESULT hr = WriteSurfaceFrame(Animation, AnimationDelay, AnimationScale);
     return FAILED(hr) ? static_cast<DWORD>(hr) : 0;
 }
 

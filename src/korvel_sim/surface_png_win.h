@@ -18,18 +18,19 @@
 DWORD StartSurfacePicture(const char* path, WholeFile& file);
 
 // Encodes the Surface as an 8-bit indexed PNG whose palette is the program's
-// colour table into file and, once it is there whole, puts it in its
-// target's place. On a failure before that last step the new file is
-// removed and the target is as it was; when the last step fails, the
-// finished picture is kept and named in file.kept. 0 done, else the Windows
-// error code or the HRESULT.
-DWORD WriteSurfacePng(WholeFile& file);
+// colour table, each cell a square of scale x scale pixels, into file and,
+// once it is there whole, puts it in its target's place. On a failure before
+// that last step the new file is removed and the target is as it was; when
+// the last step fails, the finished picture is kept and named in file.kept.
+// 0 done, else the Windows error code or the HRESULT.
+DWORD WriteSurfacePng(WholeFile& file, uint32_t scale);
 
 // The animation is built in memory while the frames run and written as the
 // PNG is, at the end. Each picture is the whole Surface in 8-bit indices with
-// the colour table as the GIF's palette, shown for delay hundredths of a
-// second, and the animation loops for ever. 0 done, else the HRESULT.
-DWORD StartSurfaceGif(uint16_t delay);
+// the colour table as the GIF's palette, each cell scale x scale pixels,
+// shown for delay hundredths of a second, and the animation loops for ever.
+// 0 done, else the HRESULT.
+DWORD StartSurfaceGif(uint16_t delay, uint32_t scale);
 // The Surface as it is now, as the next picture.
 DWORD AddSurfaceGifPicture();
 // Writes the animation into file as WriteSurfacePng writes its picture, or,

@@ -8,3 +8,11 @@
 // The about box's OK button: the id of the standard OK command, so that Enter
 // on the default button sends the same command as a click.
 #define ID_ABOUT_OK 1
+
+// korvel.scr's settings: the scene script that the screensaver draws.
+#define DIALOG_SAVER_SETTINGS "SAVER_SETTINGS"
+#define ID_SAVER_SCRIPT 101
+#define ID_SAVER_SCRIPT_NOTE 102
+#define ID_SAVER_CHOOSE 103
+#define ID_SAVER_NONE 104
+#define ID_SAVER_ABOUT 105

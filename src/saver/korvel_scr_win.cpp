@@ -1,10 +1,11 @@
 // The entry point of korvel.scr, Korvel as a Windows screensaver. Windows
 // starts it with "/s" to run, "/p HWND" for the preview in its settings and
-// "/c" (or nothing) for the settings, which here are the about box.
+// "/c" (or nothing) for the settings: the scene script it draws.
 #include <cstdint>
 #include <windows.h>
 
 #include "saver/saver.h"
+#include "saver/saver_settings_win.h"
 #include "saver/saver_win.h"
 #include "surface/surface_win.h"
 
@@ -15,7 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     // A handle from another process, perhaps of the other bitness: its 32
     // significant bits, sign-extended.
     const auto window = reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(command.handle)));
-    const bool usesHandle = command.mode == SaverMode::PREVIEW || command.mode == SaverMode::ABOUT;
+    const bool usesHandle = command.mode == SaverMode::PREVIEW || command.mode == SaverMode::SETTINGS;
     if (usesHandle && command.handleGiven && !IsWindow(window))
         return 0;
     switch (command.mode) {
@@ -23,8 +24,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         RunSaver(nullptr);
     case SaverMode::PREVIEW:
         RunSaver(window);
-    case SaverMode::ABOUT:
-        ShowSaverAbout(command.handleGiven ? window : nullptr);
+    case SaverMode::SETTINGS:
+        ShowSaverSettings(command.handleGiven ? window : nullptr);
         return 0;
     case SaverMode::QUIT:
         break;

@@ -34,7 +34,7 @@ SaverCommand ParseSaverCommand(std::string_view tail)
 {
     std::string_view rest = SkipBlanks(tail);
     if (rest.empty())
-        return {SaverMode::ABOUT, false, 0};
+        return {SaverMode::SETTINGS, false, 0};
     if (rest.size() < 2 || (rest[0] != '/' && rest[0] != '-'))
         return QUIT_COMMAND;
     const char letter = LowerCase(rest[1]);
@@ -67,7 +67,7 @@ SaverCommand ParseSaverCommand(std::string_view tail)
         command.mode = command.handleGiven ? SaverMode::PREVIEW : SaverMode::QUIT;
         break;
     case 'c':
-        command.mode = SaverMode::ABOUT;
+        command.mode = SaverMode::SETTINGS;
         break;
     default:
         return QUIT_COMMAND;
@@ -176,6 +176,25 @@ std::wstring ScriptPathBeside(std::wstring_view modulePath)
     std::wstring path(
         slash == std::wstring_view::npos ? std::wstring_view() : modulePath.substr(0, slash + 1));
     path += L"init.txt";
+    return LongPathForm(path);
+}
+
+std::wstring SaverScriptPath(std::wstring_view chosen, std::wstring_view modulePath)
+{
+    return chosen.empty() ? ScriptPathBeside(modulePath) : LongPathForm(std::wstring(chosen));
+}
+
+std::wstring ShownPath(std::wstring_view path)
+{
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + std::wstring(path.substr(8));
+    if (path.starts_with(L"\\\\?\\"))
+        return std::wstring(path.substr(4));
+    return std::wstring(path);
+}
+
+std::wstring LongPathForm(std::wstring path)
+{
     if (path.size() < PLAIN_PATH_LIMIT || path.starts_with(L"\\\\?\\"))
         return path;
     if (path.starts_with(L"\\\\"))

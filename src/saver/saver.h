@@ -10,7 +10,7 @@
 #include "geometry/geometry.h"
 
 enum class SaverMode : uint8_t {
-    ABOUT, // "/c", with or without an owner, or no switch at all
+    SETTINGS, // "/c", with or without an owner, or no switch at all
     FULL_SCREEN, // "/s"
     PREVIEW, // "/p HWND": a child of that window
     QUIT, // anything else: end quietly
@@ -74,3 +74,19 @@ bool PointerMovedAway(PointerStart& start, int32_t x, int32_t y);
 // module path given, none for an empty one. A path too long for the plain
 // file calls gets the prefix that lifts their limit.
 std::wstring ScriptPathBeside(std::wstring_view modulePath);
+
+// The scene script that the screensaver draws: the one chosen in its
+// settings (a full path, empty for none chosen), else the one beside the
+// program. A chosen one that is gone draws nothing in its place.
+std::wstring SaverScriptPath(std::wstring_view chosen, std::wstring_view modulePath);
+
+// A full path as the file calls take it: one too long for the plain calls
+// with the prefix that lifts their limit ("\\?\", or "\\?\UNC\" for a
+// share); a shorter or relative one as it is. ShownPath is the path as a
+// user writes it, without that prefix.
+std::wstring LongPathForm(std::wstring path);
+std::wstring ShownPath(std::wstring_view path);
+
+// korvel.ini's section and key of the chosen script.
+inline constexpr const wchar_t* SAVER_SECTION = L"Screensaver";
+inline constexpr const wchar_t* SAVER_SCRIPT_KEY = L"script";

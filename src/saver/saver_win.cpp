@@ -22,6 +22,7 @@
 #include "res/resource_ids.h"
 #include "saver/saver.h"
 #include "saver/saver_screens.h"
+#include "saver/saver_settings_win.h"
 #include "sim/world.h"
 #include "surface/surface_win.h"
 #include "ui/about_box_win.h"
@@ -144,7 +145,9 @@ void WatchPointer()
         End(MainWindow);
 }
 
-std::wstring ModulePath()
+} // namespace
+
+std::wstring SaverModulePath()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -161,6 +164,8 @@ std::wstring ModulePath()
         path.resize(path.size() * 2);
     }
 }
+
+namespace {
 
 void RegisterSaverClass()
 {
@@ -265,8 +270,9 @@ void RunSaver(HWND parent)
     if (CreateSurface() != 0)
         std::exit(0);
 
-    // A screensaver starts in the system's folder; its script lies beside it.
-    ScriptPath = ScriptPathBeside(ModulePath());
+    // A screensaver starts in the system's folder: its script is the one
+    // chosen in its settings, else the one beside it.
+    ScriptPath = SaverScriptPath(ChosenSaverScript(), SaverModulePath());
     ScriptFilePath = ScriptPath.c_str();
     BuildWorld(static_cast<uint32_t>(std::time(nullptr)));
 

@@ -2,6 +2,7 @@
 // screensaver settings, and the about box in place of settings.
 #pragma once
 
+#include <string>
 #include <windows.h>
 
 #include "saver/saver.h"
@@ -28,6 +29,9 @@ void CopySaverFrame();
 
 // The about box, owned by owner if it is not null.
 void ShowSaverAbout(HWND owner);
+
+// The program's own path, korvel.scr's; empty if the system does not tell.
+std::wstring SaverModulePath();
 
 // The saver window's procedure: the full-screen window ends on a key, a
 // button, the wheel or the loss of activation (a move of the pointer past

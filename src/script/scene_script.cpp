@@ -18,19 +18,34 @@ char UpperCase(unsigned char byte)
     return static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte);
 }
 
-// Signed decimal: an optional sign, then digits up to the first other byte.
-// Values beyond 32 bits saturate, so a far-away coordinate stays far away.
-int32_t FieldValue(const char* token)
+// Signed decimal: an optional sign, then digits up to the first other byte;
+// used is how many bytes that took, 0 without a digit. Values beyond 32 bits
+// saturate, so a far-away coordinate stays far away.
+int32_t FieldValue(const char* token, size_t& used)
 {
     const char* p = token;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
+    const char* digits = p;
     int64_t magnitude = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
         magnitude = std::min(magnitude * 10 + (*p - '0'), MAGNITUDE_CAP);
+    used = p > digits ? static_cast<size_t>(p - token) : 0;
     const int64_t value = negative ? -magnitude : magnitude;
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Where field n lies in text, for those who asked (spans not null).
+void NoteField(
+    ScriptSpans* spans, int32_t n, const char* text, const unsigned char* start, size_t length, size_t used)
+{
+    if (spans == nullptr)
+        return;
+    spans->field[static_cast<size_t>(n)] = {
+        static_cast<uint32_t>(start - reinterpret_cast<const unsigned char*>(text)),
+        static_cast<uint8_t>(length), static_cast<uint8_t>(used)};
+    spans->begun = n + 1;
 }
 
 constexpr int END_OF_TEXT = -1;
@@ -242,9 +257,11 @@ bool FindScriptEnd(std::FILE* file, ScriptEnd& end)
     return true;
 }
 
-int32_t ParseScriptLine(const char* text, ScriptLine& line)
+int32_t ParseScriptLine(const char* text, ScriptLine& line, ScriptSpans* spans)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (spans != nullptr)
+        spans->begun = 0;
     if (*p == ';')
         return 0;
     int32_t count = 0;
@@ -252,14 +269,19 @@ int32_t ParseScriptLine(const char* text, ScriptLine& line)
         while (*p == BLANK)
             ++p;
         std::array<char, SCRIPT_TOKEN_BYTES> token;
+        const auto* start = p;
         size_t length = 0;
         for (; *p > BLANK; ++p) {
-            if (length == token.size() - 1)
+            if (length == token.size() - 1) {
+                NoteField(spans, count, text, start, length, 0);
                 return 0; // a 15th byte: the whole line is void
+            }
             token[length++] = UpperCase(*p);
         }
         token[length] = '\0';
-        line.field[count] = count == 0 ? LookupScriptWord(token.data()) : FieldValue(token.data());
+        size_t used = 0;
+        line.field[count] = count == 0 ? LookupScriptWord(token.data()) : FieldValue(token.data(), used);
+        NoteField(spans, count, text, start, length, used);
         ++count;
         if (*p < BLANK || count == SCRIPT_FIELDS_MAX)
             return count;

@@ -104,10 +104,27 @@ struct ScriptEnd {
 };
 bool FindScriptEnd(std::FILE* file, ScriptEnd& end);
 
+// Where the parser found each field of a line in its text, for the lint to
+// tell what became of them: the field's first byte and its length, and for
+// a number, how many of its bytes the number took (the sign and the digits;
+// none without a digit).
+struct ScriptFieldSpan {
+    uint32_t start;
+    uint8_t length;
+    uint8_t numberBytes;
+};
+struct ScriptSpans {
+    std::array<ScriptFieldSpan, SCRIPT_FIELDS_MAX> field;
+    // Fields begun, the one that voided the line included: its span holds
+    // the bytes taken before the 15th.
+    int32_t begun;
+};
+
 // Parses one zero-terminated line. Returns the number of fields stored, the
 // command word included (1 to 8), or 0 when the line is to be ignored.
 // Number fields that do not fit 32 bits saturate at INT32_MIN or INT32_MAX.
-int32_t ParseScriptLine(const char* text, ScriptLine& line);
+// With spans, also tells where the fields lie.
+int32_t ParseScriptLine(const char* text, ScriptLine& line, ScriptSpans* spans = nullptr);
 
 // The code of an upper-case command word; 0 for any other word.
 int32_t LookupScriptWord(const char* token);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <shlobj.h>
 #include <string>
 
 #include "host/display_scale.h"
@@ -16,8 +15,6 @@
 #include "ui/monitors_win.h"
 #include "ui/unsaved_doodle_win.h"
 
-const char* ProfileFileName = "korvel.ini";
-const wchar_t* LocalProfileFolder = nullptr;
 int32_t AlwaysOnTop = 0;
 
 namespace {
@@ -76,24 +73,6 @@ int32_t ReadProfileNumber(const Source& source, const char* section, const char*
     return static_cast<int32_t>(GetPrivateProfileIntA(section, key, fallback, ProfileFileName));
 }
 
-// The folder of the user's own korvel.ini, empty if the system knows none.
-std::wstring LocalFolder()
-{
-    if (LocalProfileFolder != nullptr)
-        return LocalProfileFolder;
-    PWSTR appData = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &appData)))
-        folder = std::wstring(appData) + L"\\Korvel";
-    CoTaskMemFree(appData);
-    return folder;
-}
-
-std::wstring LocalFile(const std::wstring& folder)
-{
-    return folder.empty() ? folder : folder + L"\\korvel.ini";
-}
-
 // The window as the user's own file keeps it where that holds an x, else as
 // the Windows folder's does. The last close wrote the one that is read: a
 // close that wrote the Windows folder's file took the settings out of the
@@ -101,7 +80,7 @@ std::wstring LocalFile(const std::wstring& folder)
 // closed on a monitor left of the primary has one.
 Saved SavedWindow()
 {
-    Source source = {true, LocalFile(LocalFolder())};
+    Source source = {true, LocalProfilePath()};
     wchar_t first[2];
     bool known = !source.file.empty() &&
         GetPrivateProfileStringW(LOCAL_SECTION, L"x", L"", first, 2, source.file.c_str()) > 0;
@@ -145,11 +124,11 @@ void WriteViewSettings()
 // folder may be named outside the ANSI code page.
 void KeepLocally(const RECT& normal)
 {
-    const std::wstring folder = LocalFolder();
+    const std::wstring folder = LocalProfileFolderPath();
     if (folder.empty())
         return;
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring file = LocalFile(folder);
+    const std::wstring file = LocalProfilePath();
     const std::wstring view = Wide(VIEW_SECTION);
     WritePrivateProfileStringW(LOCAL_SECTION, L"x", Wide(NumberText(normal.left)).c_str(), file.c_str());
     WritePrivateProfileStringW(LOCAL_SECTION, L"y", Wide(NumberText(normal.top)).c_str(), file.c_str());
@@ -168,7 +147,7 @@ void KeepLocally(const RECT& normal)
 // own file would be read in its place, so it goes.
 void DropLocalCopy()
 {
-    const std::wstring file = LocalFile(LocalFolder());
+    const std::wstring file = LocalProfilePath();
     if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     WritePrivateProfileStringW(LOCAL_SECTION, nullptr, nullptr, file.c_str());

@@ -5,15 +5,8 @@
 #include <cstdint>
 #include <windows.h>
 
-// The profile file that keeps the position, section "Window", keys "x" and
-// "y". A bare name, so the system keeps it in the Windows directory.
-extern const char* ProfileFileName;
-// The folder of the user's own korvel.ini (the wide calls, as a user's
-// folder may be named outside the ANSI code page): where the system refuses
-// to write the file above (a 64-bit program of a user without administrator
-// rights), the position is kept there and read from there while it holds
-// one. nullptr: %LOCALAPPDATA%\Korvel, created when first written.
-extern const wchar_t* LocalProfileFolder;
+// The position is kept in korvel.ini, section "Window", keys "x" and "y".
+#include "ui/profile_win.h"
 
 // The section beside "Window" that keeps how the window is shown: "factor",
 // the view factor chosen (none while absent), and "topmost", 1 while the

@@ -650,9 +650,6 @@ TEST_F(SceneScript, KorvelSimDrawsAndLintsEveryVariantAsThePlainFile)
     const SimRun plain = RunSim(script);
     ASSERT_NE(plain.exitCode, CHILD_NOT_STARTED) << "korvel-sim.exe is not built";
     EXPECT_EQ(plain.report,
-        "init.txt:1: \"; 业 the walls 😀\": a comment\r\n"
-        "init.txt:4: \"\": no command word (the line is empty, or a tab or other control byte comes "
-        "first)\r\n"
         "init.txt:6: \"circle 10 10 20 20 1\": unknown word \"CIRCLE\"\r\n"
         "init.txt:8: \"LINE 0 380 300 380 7\": colour 7 is outside 0..3\r\n");
     ASSERT_FALSE(plain.png.empty());

@@ -207,10 +207,11 @@ def unmount(path):
 
 
 def test_options(sim, folder):
-    code, out, err = sim.run(folder, "--help")
-    check(code == 0 and out.startswith("usage: korvel-sim [--script FILE]") and err == "",
-          f"--help: {code}, {out[:60]!r}, {err!r}")
-    check("\nexit codes: 0 done; 1 " in out, f"--help does not give the exit codes: {out!r}")
+    for help in ("--help", "-h", "/?"):
+        code, out, err = sim.run(folder, help)
+        check(code == 0 and out.startswith("usage: korvel-sim [--script FILE]") and err == "",
+              f"{help}: {code}, {out[:60]!r}, {err!r}")
+        check("\nexit codes: 0 done; 1 " in out, f"{help} does not give the exit codes: {out!r}")
     # No options at all: the usage, as an error.
     code, out, err = sim.run(folder)
     check((code, out) == (2, "") and err.startswith("usage: korvel-sim [--script FILE]") and "exit codes" in err,
@@ -225,6 +226,13 @@ def test_options(sim, folder):
         (["--frames", "10", "--gif", ""], "korvel-sim: empty file name for --gif"),
         (["--gif", "a.gif", "--every", "0"], "korvel-sim: bad number for --every: 0"),
         (["--frames", "10", "--every", "3"], "korvel-sim: --every goes with --gif"),
+        (["--bench"], "korvel-sim: --bench needs frames to measure: --frames N, 1 or more"),
+        (["--png", "a.png", "--scale", "9"], "korvel-sim: bad number for --scale: 9 (a whole factor, 1 to 8)"),
+        (["--frames", "10", "--scale", "2"], "korvel-sim: --scale goes with --png or --gif"),
+        (["--frames", "10", "--png", "a.png", "--from", "5"],
+         "korvel-sim: --from goes with --gif (--png is the world after the last frame)"),
+        (["--frames", "10", "--gif", "a.gif", "--from", "11"],
+         "korvel-sim: --from 11 is past the last frame, 10: the animation would have no picture"),
     ]
     for args, message in usage_errors:
         code, out, err = sim.run(folder, *args)
@@ -253,6 +261,26 @@ def test_options(sim, folder):
         f"--bench: {code}, {out!r}, {err!r}")
 
 
+def test_version(sim, folder):
+    """--version tells the version resource's, which CMakeLists.txt sets;
+    a copy whose resource says otherwise tells that."""
+    version = re.search(r"project\(Korvel VERSION ([0-9.]+)", (TOOLS.parent / "CMakeLists.txt").read_text()).group(1)
+    code, out, err = sim.run(folder, "--version")
+    check((code, out, err) == (0, f"korvel-sim {version}\n", ""), f"--version: {code}, {out!r}, {err!r}")
+    exe = pathlib.Path(sim.exe).read_bytes()
+    # The key, padded to 32 bits, then the value.
+    value = version.encode("utf-16-le")
+    found = re.search(re.escape("ProductVersion\0".encode("utf-16-le")) + b"(\0\0)?" + re.escape(value), exe)
+    if not check(found is not None, "no ProductVersion in the exe's version resource"):
+        return
+    at = found.end() - len(value)
+    other = re.sub(r"[0-9]", "7", version)
+    patched = pathlib.Path(folder) / "patched.exe"
+    patched.write_bytes(exe[:at] + other.encode("utf-16-le") + exe[at + len(value):])
+    code, out, err = Sim(sim.build, str(patched)).run(folder, "--version")
+    check((code, out) == (0, f"korvel-sim {other}\n"), f"--version of a copy that says {other}: {code}, {out!r}")
+
+
 def test_output_failures(sim, folder):
     # The usage, the lint's report and the figures are what these runs are
     # for: a standard output that takes none of it is an error, over the
@@ -275,21 +303,60 @@ LINT_SCRIPT = (
     + b"LINE 1 2 3 4 1" + b" " * 240 + b"XX\r\n"
     + b"\r\n"
     b"LINE\t1 2 3 4 1\r\n"
-    b"BOX 1 2 3 4 1\x1a\r\nnope\r\n"
+    b"BOX 500 500 600 600 1\r\n"
+    b"PENWIDTH -3\r\n"
+    b"LINE 1.5 2 3 4 1\r\n"
+    b"LINE 10 10 20 20 1 ; a wall\r\n"
+    + b";" + b"-" * 253 + b"FILLBOX 30 30 40 40 1\r\n"
+    + b"BOX 1 2 3 4 1\x1a\r\nnope\r\n"
 )
+CTRL_Z = b"\x1a"
+LONGER = "the line is longer than 254 bytes, and Korvel reads it from its byte 255 on as a line of its own, "
 LINT_REPORT = (
-    's.txt:1: "; walls": a comment\n'
     's.txt:3: "PENWIDTH 3 ": PENWIDTH takes exactly 2 fields, the word and the width; this line has 3'
     ' (the blank at the end of the line adds an empty field)\n'
     's.txt:4: "circle 1 2 3 4 1": unknown word "CIRCLE"\n'
     's.txt:5: "LINE 0 380 300 380 7": colour 7 is outside 0..3\n'
     's.txt:6: "BOX 10 10 20 20 1 ;a-very-long-note": field 7 has 15 bytes or more, which voids the whole line\n'
-    's.txt:7 (piece 2): "XX": unknown word "XX"\n'
-    's.txt:8: "": no command word (the line is empty, or a tab or other control byte comes first)\n'
+    f's.txt:7 (piece 2): "XX": {LONGER}which does nothing: unknown word "XX"\n'
     's.txt:9: "LINE\\x091 2 3 4 1": LINE takes 6 fields or more, the word, four numbers and the colour;'
     ' this line has 1 (a tab ends the line)\n'
-    's.txt:10: a Ctrl-Z (0x1A) at byte 410 of the file ends the script; nothing after it is read\n'
+    's.txt:10: "BOX 500 500 600 600 1": the box lies wholly outside the Surface (x 0..335, y 0..401) and draws'
+    ' nothing\n'
+    's.txt:11: "PENWIDTH -3": a width below 0 draws as its magnitude: lines and outlines 3 cells wide\n'
+    's.txt:12: "LINE 1.5 2 3 4 1": field 2, "1.5", is read as 1: a number ends at its first byte that is not'
+    ' a digit\n'
+    's.txt:13: "LINE 10 10 20 20 1 ; a wall": the fields after the colour are ignored: "; a wall"\n'
+    f's.txt:14 (piece 2): "FILLBOX 30 30 40 40 1": {LONGER}which fills a box\n'
+    f's.txt:15: a Ctrl-Z (0x1A) at byte {LINT_SCRIPT.index(CTRL_Z) + 1} of the file ends the script; nothing after'
+    ' it is read\n'
 )
+
+# What the lint tells of a line, shown by what korvel-sim draws: each script
+# draws the same world as the one it is read as, "" drawing nothing.
+READ_AS = [
+    (b"BOX 500 500 600 600 1\r\n", b""),
+    (b"FILLBOX 336 0 400 50 1\r\nBOX 10 -30 20 0 1\r\n", b""),
+    (b"LINE -50 10 -1 300 1\r\nBOX -10 -10 400 500 1\r\n", b""),
+    (b"PENWIDTH -3\r\nLINE 20 200 150 260 1\r\n", b"PENWIDTH 3\r\nLINE 20 200 150 260 1\r\n"),
+    (b"LINE 1.5 200 150.9 260 1x\r\n", b"LINE 1 200 150 260 1\r\n"),
+    (b"LINE 10 100 200 100 1 ; a wall\r\n", b"LINE 10 100 200 100 1\r\n"),
+    (b";" + b"-" * 253 + b"FILLBOX 30 100 90 140 1\r\n", b"FILLBOX 30 100 90 140 1\r\n"),
+]
+
+
+def test_lint_tells_what_korvel_does(sim, folder):
+    folder = pathlib.Path(folder)
+    (folder / "none.txt").write_bytes(b"")
+    nothing = sim.picture(folder, "--seed", "1", "--script", "none.txt")
+    for written, read in READ_AS:
+        (folder / "written.txt").write_bytes(written)
+        (folder / "read.txt").write_bytes(read)
+        code, out, _ = sim.run(folder, "--script", "written.txt", "--lint")
+        check(code == 3, f"{written[-40:]!r}: the lint exits {code} with {out!r}")
+        pictures = [sim.picture(folder, "--seed", "1", "--script", name) for name in ("written.txt", "read.txt")]
+        check(pictures[0] == pictures[1], f"{written[-40:]!r} does not draw what the lint says it is read as")
+        check(bool(read) == (pictures[1] != nothing), f"{read!r} draws {'nothing' if read else 'something'}")
 
 
 def test_lint(sim, folder):
@@ -577,6 +644,41 @@ def test_animation(sim, folder):
           f"the runs left {sorted(files(folder))}")
 
 
+def magnified(rows, factor):
+    return [bytes(cell for cell in row for _ in range(factor)) for row in rows for _ in range(factor)]
+
+
+def test_scale_and_from(sim, folder):
+    folder = pathlib.Path(folder)
+    # Each cell a square: the PNG at 3 is the PNG at 1 magnified, palette and all.
+    plain = sim.picture(folder, "--seed", "3", "--frames", "30")
+    big = sim.picture(folder, "--seed", "3", "--frames", "30", "--scale", "3")
+    if plain is None or big is None:
+        return
+    _, palette, rows = decode_png(plain)
+    size, big_palette, big_rows = decode_png(big)
+    check(size == (WIDTH * 3, HEIGHT * 3) and big_palette == palette, f"--scale 3: {size}, {big_palette}")
+    check(big_rows == magnified(rows, 3), "--scale 3 is not each cell as a 3 x 3 square")
+    # The animation from frame 20, every 10, at 2: the worlds after 20, 30
+    # and 40 frames, each as the PNG at 2 after as many frames.
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "45", "--from", "20", "--every", "10",
+                             "--scale", "2", "--gif", "anim.gif")
+    if not check(code == 0 and out == "", f"--gif --from 20: {code}, {out!r}, {err!r}"):
+        return
+    pictures, _ = identify(folder / "anim.gif")
+    check([(w, h) for w, h, _, _ in pictures] == [(WIDTH * 2, HEIGHT * 2)] * 3,
+          f"--from 20 --every 10 of 45 frames at 2: {pictures}")
+    for picture, frames in ((0, 20), (2, 40)):
+        code, _, err = sim.run(folder, "--seed", "3", "--frames", str(frames), "--scale", "2", "--png", "at.png")
+        check(code == 0 and rgb(f"{folder / 'anim.gif'}[{picture}]") == rgb(folder / "at.png"),
+              f"picture {picture} of --from 20 is not the world after {frames} frames at 2: {code}, {err!r}")
+    check(rgb(f"{folder / 'anim.gif'}[0]") != rgb(f"{folder / 'anim.gif'}[1]"), "the world stood still")
+    # --from as many frames as run: one picture, the last world.
+    code, _, err = sim.run(folder, "--seed", "3", "--frames", "40", "--from", "40", "--gif", "last.gif")
+    pictures, _ = identify(folder / "last.gif")
+    check(code == 0 and len(pictures) == 1, f"--from 40 of 40 frames: {code}, {len(pictures)} pictures, {err!r}")
+
+
 def test_unplaceable_animation(sim, folder):
     # A folder of the animation's name: refused before the frames, and when
     # it comes in their place during the run, the animation cannot be put in
@@ -764,10 +866,10 @@ def test_narrow_console(sim, folder):
 def main():
     build, exe, holder = pathlib.Path(sys.argv[1]), sys.argv[2], sys.argv[3]
     sim = Sim(build, exe, holder)
-    for test in (test_options, test_output_failures, test_lint, test_picture, test_same_file,
-                 test_picture_replaced_whole, test_progress, test_determinism, test_animation,
-                 test_unplaceable_animation, test_kept_after_a_failed_replace, test_refusals, test_links,
-                 test_names_in_any_script, test_narrow_console):
+    for test in (test_options, test_version, test_output_failures, test_lint, test_lint_tells_what_korvel_does,
+                 test_picture, test_same_file, test_picture_replaced_whole, test_progress, test_determinism,
+                 test_animation, test_scale_and_from, test_unplaceable_animation, test_kept_after_a_failed_replace,
+                 test_refusals, test_links, test_names_in_any_script, test_narrow_console):
         with tempfile.TemporaryDirectory() as folder:
             before, start = len(failures), time.monotonic()
             test(sim, folder)

@@ -33,14 +33,16 @@ TEST(SimOptions, NoArgumentsAtAllGiveTheUsage)
 
 TEST(SimOptions, Defaults)
 {
-    const Parsed p = Parse({"--bench"});
+    const Parsed p = Parse({"--lint"});
     EXPECT_EQ(p.result, SIM_EXIT_OK);
     EXPECT_TRUE(p.options.script.empty());
     EXPECT_FALSE(p.options.seedGiven);
     EXPECT_EQ(p.options.frames, 0u);
     EXPECT_TRUE(p.options.png.empty());
     EXPECT_TRUE(p.options.gif.empty());
-    EXPECT_FALSE(p.options.lint || p.options.help);
+    EXPECT_EQ(p.options.scale, 1u);
+    EXPECT_EQ(p.options.from, 0u);
+    EXPECT_FALSE(p.options.bench || p.options.help || p.options.version);
 }
 
 TEST(SimOptions, TheAnimationsStep)
@@ -62,7 +64,8 @@ TEST(SimOptions, TheAnimationsStep)
 TEST(SimOptions, EveryOptionTogether)
 {
     const Parsed p = Parse({"--script", "a b.txt", "--seed", "4294967295", "--frames", "1000000", "--png",
-        "out.png", "--gif", "out.gif", "--every", "7", "--lint", "--bench", "--help"});
+        "out.png", "--gif", "out.gif", "--every", "7", "--scale", "8", "--from", "1000000", "--lint",
+        "--bench", "--help", "--version"});
     ASSERT_EQ(p.result, SIM_EXIT_OK) << p.error;
     EXPECT_EQ(p.options.script, "a b.txt");
     EXPECT_TRUE(p.options.seedGiven);
@@ -71,7 +74,23 @@ TEST(SimOptions, EveryOptionTogether)
     EXPECT_EQ(p.options.png, "out.png");
     EXPECT_EQ(p.options.gif, "out.gif");
     EXPECT_EQ(p.options.every, 7u);
-    EXPECT_TRUE(p.options.lint && p.options.bench && p.options.help);
+    EXPECT_EQ(p.options.scale, 8u);
+    EXPECT_EQ(p.options.from, 1000000u);
+    EXPECT_TRUE(p.options.lint && p.options.bench && p.options.help && p.options.version);
+}
+
+// The help in the spellings that console programs answer, and the version,
+// each alone: what other options need does not hold them up.
+TEST(SimOptions, TheHelpAndTheVersion)
+{
+    for (const char* help : {"--help", "-h", "/?"}) {
+        const Parsed p = Parse({"--bench", help});
+        EXPECT_EQ(p.result, SIM_EXIT_OK) << help << ": " << p.error;
+        EXPECT_TRUE(p.options.help && !p.options.version) << help;
+    }
+    const Parsed p = Parse({"--from", "5", "--version"});
+    EXPECT_EQ(p.result, SIM_EXIT_OK) << p.error;
+    EXPECT_TRUE(p.options.version && !p.options.help);
 }
 
 struct BadCase {
@@ -83,7 +102,8 @@ TEST(SimOptions, UsageErrorsAreOneLineAndExitTwo)
 {
     const std::vector<BadCase> cases = {
         {{"--sede", "1"}, "korvel-sim: unknown option: --sede (korvel-sim --help lists the options)"},
-        {{"-h"}, "korvel-sim: unknown option: -h (korvel-sim --help lists the options)"},
+        {{"-H"}, "korvel-sim: unknown option: -H (korvel-sim --help lists the options)"},
+        {{"/h"}, "korvel-sim: unknown option: /h (korvel-sim --help lists the options)"},
         {{"extra"}, "korvel-sim: unknown option: extra (korvel-sim --help lists the options)"},
         {{"--seed"}, "korvel-sim: --seed needs a value"},
         {{"--png"}, "korvel-sim: --png needs a value"},
@@ -104,6 +124,23 @@ TEST(SimOptions, UsageErrorsAreOneLineAndExitTwo)
         {{"--gif", "a.gif", "--every", "-2"}, "korvel-sim: bad number for --every: -2"},
         {{"--frames", "5", "--every", "3"}, "korvel-sim: --every goes with --gif"},
         {{"--png", "a.png", "--every", "3"}, "korvel-sim: --every goes with --gif"},
+        {{"--bench"}, "korvel-sim: --bench needs frames to measure: --frames N, 1 or more"},
+        {{"--bench", "--frames", "0"}, "korvel-sim: --bench needs frames to measure: --frames N, 1 or more"},
+        {{"--png", "a.png", "--scale", "0"},
+            "korvel-sim: bad number for --scale: 0 (a whole factor, 1 to 8)"},
+        {{"--png", "a.png", "--scale", "9"},
+            "korvel-sim: bad number for --scale: 9 (a whole factor, 1 to 8)"},
+        {{"--png", "a.png", "--scale", "2.5"},
+            "korvel-sim: bad number for --scale: 2.5 (a whole factor, 1 to 8)"},
+        {{"--scale"}, "korvel-sim: --scale needs a value"},
+        {{"--frames", "5", "--scale", "2"}, "korvel-sim: --scale goes with --png or --gif"},
+        {{"--gif", "a.gif", "--from", "-1"}, "korvel-sim: bad number for --from: -1"},
+        {{"--frames", "9", "--png", "a.png", "--from", "3"},
+            "korvel-sim: --from goes with --gif (--png is the world after the last frame)"},
+        {{"--frames", "9", "--gif", "a.gif", "--from", "10"},
+            "korvel-sim: --from 10 is past the last frame, 9: the animation would have no picture"},
+        {{"--gif", "a.gif", "--from", "1"},
+            "korvel-sim: --from 1 is past the last frame, 0: the animation would have no picture"},
     };
     for (const BadCase& c : cases) {
         const Parsed p = Parse(c.args);
@@ -111,6 +148,33 @@ TEST(SimOptions, UsageErrorsAreOneLineAndExitTwo)
         EXPECT_EQ(p.error, c.message);
         EXPECT_EQ(p.error.find('\n'), std::string::npos);
     }
+}
+
+// The first picture after from frames, then after every that many: from 0
+// the world as it starts, and no picture before from.
+TEST(GifPictureDue, FromAndEvery)
+{
+    std::vector<uint64_t> due;
+    for (uint64_t done = 0; done <= 30; ++done)
+        if (GifPictureDue(done, 7, 10))
+            due.push_back(done);
+    EXPECT_EQ(due, (std::vector<uint64_t>{7, 17, 27}));
+    EXPECT_TRUE(GifPictureDue(0, 0, 2));
+    EXPECT_FALSE(GifPictureDue(1, 0, 2));
+    EXPECT_TRUE(GifPictureDue(UINT64_MAX, UINT64_MAX, 21845));
+    EXPECT_FALSE(GifPictureDue(UINT64_MAX - 1, UINT64_MAX, 1));
+}
+
+TEST(MagnifyCells, EachCellASquare)
+{
+    const uint8_t cells[] = {0, 1, 2, 3, 2, 1};
+    std::vector<uint8_t> picture = {9};
+    MagnifyCells(cells, 3, 2, 2, picture);
+    EXPECT_EQ(picture,
+        (std::vector<uint8_t>{0, 0, 1, 1, 2, 2, 0, 0, 1, 1, 2, 2, //
+            3, 3, 2, 2, 1, 1, 3, 3, 2, 2, 1, 1}));
+    MagnifyCells(cells, 3, 2, 1, picture);
+    EXPECT_EQ(picture, (std::vector<uint8_t>(cells, cells + 6)));
 }
 
 TEST(SimProgress, TheLine)

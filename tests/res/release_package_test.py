@@ -7,9 +7,10 @@ user gets them, made by the real tools/package.
   2. Each holds exactly korvel.exe, korvel-sim.exe and korvel.scr (Windows
      programs of its architecture), README.txt and init-example.txt; the texts have CR
      LF line ends throughout, the README is UTF-8 that Notepad recognises
-     and tells about each part, and init-example.txt is the example script.
+     and tells about each part, and init-example.txt is the example scene.
   3. Unpacked, under Wine in the build tree's prefix and display:
-     korvel-sim --help prints its usage and exits 0; korvel.exe shows its
+     korvel-sim --help prints its usage and exits 0, and its lint finds
+     nothing in init-example.txt; korvel.exe shows its
      336 x 402 window and exits 0 when it is closed; korvel.scr /s covers
      the screen and exits 0 on a mouse move; and the version resources of all
      three, read by the VERSION_TESTS program, carry VERSION.
@@ -33,7 +34,8 @@ MACHINES = {"win32": 0x014C, "win64": 0x8664}
 # do without.
 README_TOPICS = ["korvel.exe", "Alt+Space", "落書きOn", "ペンの太さ", "消しゴムの大きさ", "korvel.ini", "init.txt",
                  "PENWIDTH", "LINE", "FILLBOX", "FILLELLIPSE", "--script", "--seed", "--frames", "--png",
-                 "--gif", "--every", "--lint", "--bench", "--help", "korvel.scr", "Install", "System32",
+                 "--gif", "--every", "--from", "--scale", "--lint", "--bench", "--help", "--version", "korvel.scr",
+                 "Install", "System32", "[Screensaver]", "Choose...",
                  "元に戻す", "Ctrl+Z", "一時停止", "砂時計を最初から", "最前面に表示", "表示の大きさ", "[View]"]
 
 failures = []
@@ -69,7 +71,7 @@ def check_contents(arch, archive, version):
         check(not missing, f"{arch}: README.txt does not tell of {missing}")
         check(readme.startswith(f"Korvel {version}\r\n"), f"{arch}: README.txt does not start with the version")
     if "init-example.txt" in names:
-        example = (ROOT / "docs" / "korvel-sim-example.txt").read_bytes().replace(b"\r\n", b"\n")
+        example = (ROOT / "docs" / "init-example.txt").read_bytes().replace(b"\r\n", b"\n")
         example = example.replace(b"\n", b"\r\n")
         check(archive.read("init-example.txt") == example, f"{arch}: init-example.txt is not the example script")
 
@@ -81,6 +83,11 @@ def check_programs(arch, build, folder, version_tests):
     out = done.stdout.decode("latin-1")
     check(done.returncode == 0 and out.startswith("usage: korvel-sim"),
           f"{arch}: korvel-sim --help exited {done.returncode} and printed {out[:80]!r}")
+    # The example that a user copies as init.txt holds nothing to correct.
+    done = subprocess.run(wine + [str(folder / "korvel-sim.exe"), "--script", "init-example.txt", "--lint"],
+                          capture_output=True, timeout=90, cwd=folder)
+    check((done.returncode, done.stdout, done.stderr) == (0, b"", b""),
+          f"{arch}: korvel-sim --lint of init-example.txt exited {done.returncode}: {done.stdout[:300]!r}")
 
     program = kd.Korvel(build, folder / "korvel.exe", cwd=folder, timeout=60)
     try:

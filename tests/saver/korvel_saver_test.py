@@ -27,10 +27,18 @@ runs.
    parent's process is killed.
 5. The command line: the switch forms and bad handles, as a table.
 6. The name that the screensaver settings list shows.
+7. The settings (/c) choose the script with the system's file dialog: one
+   in a folder whose name the ANSI code page lacks, kept in the prefix's
+   korvel.ini; /s and the preview then draw it, and not the init.txt beside
+   korvel.scr; Cancel keeps the choice, None takes it back. A chosen script
+   that is gone draws the scene without it. A korvel.ini that cannot be
+   written goes to the user's own folder, and where neither can be written
+   the settings say so and stay open.
 """
 
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -380,10 +388,10 @@ def test_command_line(ctx, folder):
         ("-S", "full screen"),
         ("/p {hwnd}", "preview"),
         ("-P:{hwnd}", "preview"),
-        ("", "about"),
-        ("/c", "about"),
-        ("/c:{hwnd}", "about owned"),
-        ("/C {hwnd}", "about owned"),
+        ("", "settings"),
+        ("/c", "settings"),
+        ("/c:{hwnd}", "settings owned"),
+        ("/C {hwnd}", "settings owned"),
         ("/p", "quit"),
         ("/p 0", "quit"),
         ("/p {stale}", "quit"),
@@ -409,20 +417,231 @@ def test_command_line(ctx, folder):
                 check(child == ["child", "0", "0", "152", "112"], f"{what}: child {child}")
                 parent.ask("destroy")
                 expect_exit(saver, what)
-            elif expected.startswith("about"):
-                about = owner.poll("about", lambda answer: answer != ["about", "none"])
+            elif expected.startswith("settings"):
+                settings = owner.poll("settings", lambda answer: answer != ["settings", "none"])
                 # A modal box disables its owner.
-                wanted = ["about", str(owner.hwnd), "0"] if expected == "about owned" else ["about", "0", "1"]
-                check(about == wanted, f"{what}: {about}, not {wanted}")
-                owner.ask("closeabout")
+                wanted = ["settings", str(owner.hwnd), "0"] if expected == "settings owned" else ["settings", "0", "1"]
+                check(settings[:3] == wanted, f"{what}: {settings}, not {wanted}")
+                owner.ask(f"press {IDCANCEL}")
                 expect_exit(saver, what)
             else:
                 expect_exit(saver, what, seconds=5)
-                check(owner.ask("about") == ["about", "none"], f"{what}: an about box")
+                check(owner.ask("settings") == ["settings", "none"], f"{what}: the settings")
         finally:
             saver.kill()
             if parent is not owner:
                 parent.end()
+
+
+# The settings' buttons.
+IDOK, IDCANCEL, CHOOSE, NONE, ABOUT = 1, 2, 103, 104, 105
+
+
+class Settings:
+    """korvel.scr /c, seen and driven through the observer window."""
+
+    def __init__(self, ctx, scr=None):
+        """Starts /c; up once the dialog is there with its words (the window
+        may be found before its first message has filled it)."""
+        self.ctx, self.saver = ctx, ctx.saver("/c", scr=scr)
+        self.up = ctx.observer.poll("settings", lambda answer: answer != ["settings", "none"]) != ["settings", "none"]
+        self.up = self.up and self.wait(lambda shown: shown[1] != "")
+
+    def wait(self, good, seconds=10.0):
+        end = time.monotonic() + seconds
+        while not good(self.shown()):
+            if time.monotonic() > end:
+                return False
+            time.sleep(0.1)
+        return True
+
+    def shown(self):
+        """(the script shown, the word on it, whether None can be pressed)."""
+        script, _, note = self.ctx.observer.line("script").partition("\t")
+        return script.removeprefix("script "), note, self.ctx.observer.ask("settings")[3] == "1"
+
+    def press(self, button):
+        self.ctx.observer.ask(f"press {button}")
+
+    def choose(self, path):
+        """Chooses path in the file dialog; waits until the settings show it
+        (their None button, enabled last, is)."""
+        self.press(CHOOSE)
+        opened = self.ctx.observer.poll(f"open {path}", lambda answer: answer == ["opened"]) == ["opened"]
+        return opened and self.ctx.observer.poll("settings", lambda answer: answer[3:4] == ["1"])[3] == "1"
+
+    def none(self):
+        """Presses None; waits until the settings show it (the button, now
+        disabled)."""
+        self.press(NONE)
+        return self.ctx.observer.poll("settings", lambda answer: answer[3:4] == ["0"])[3] == "0"
+
+    def end(self, button, what):
+        self.press(button)
+        expect_exit(self.saver, what)
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Profiles:
+    """The prefix's korvel.ini and the user's own, kept aside for the test
+    and put back after it."""
+
+    def __init__(self, ctx):
+        self.windows = kd.prefix_of(ctx.build) / "drive_c" / "windows" / "korvel.ini"
+        self.local = kd.local_app_data(ctx.build) / "Korvel"
+        self.kept = {path: path.read_bytes() for path in (self.windows, self.local / "korvel.ini") if path.is_file()}
+        self.clear()
+
+    def clear(self):
+        for path in (self.windows, self.local / "korvel.ini", self.local):
+            if path.is_dir():
+                shutil.rmtree(path)
+            elif path.exists():
+                path.unlink()
+
+    def restore(self):
+        self.clear()
+        for path, data in self.kept.items():
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+
+    @staticmethod
+    def script_in(path):
+        """The value of [Screensaver] script in a profile file, None without one."""
+        if not path.is_file():
+            return None
+        data = path.read_bytes()
+        text = data[2:].decode("utf-16-le") if data.startswith(b"\xff\xfe") else data.decode("latin-1")
+        section = re.search(r"^\[Screensaver\]\s*$(.*?)(?=^\[|\Z)", text, re.M | re.S)
+        value = re.search(r"^script=(.*?)\r?$", section.group(1), re.M) if section else None
+        return value.group(1) if value else None
+
+
+def frozen_full_screen(ctx, cells, what, scr=None, cwd=None):
+    """/s shows the frozen world of cells, cell for cell."""
+    ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+    saver = ctx.saver("/s", scr=scr, cwd=cwd)
+    try:
+        if wait_full_screen(ctx, saver):
+            view = whole_factor_view(*ctx.screen)
+            found = capture_until(saver, lambda image: mismatches(image, view, cells))
+            check(not found, f"{what}: {len(found)} differences from the chosen script's world, first {found[:3]}")
+    finally:
+        saver.kill()
+
+
+def running_full_screen(ctx, what, scr=None):
+    ctx.pointer(ctx.screen[0] // 2, ctx.screen[1] // 2)
+    saver = ctx.saver("/s", scr=scr)
+    try:
+        if wait_full_screen(ctx, saver):
+            found = capture_until(saver, lambda image: grains_below_gate(image, whole_factor_view(*ctx.screen)),
+                                  seconds=20)
+            check(not found, f"{what}: {found}")
+    finally:
+        saver.kill()
+
+
+def test_settings_choose_the_script(ctx, folder):
+    check(not (ctx.scr.parent / "init.txt").exists(), f"{ctx.scr.parent} holds an init.txt; the test needs none")
+    cells = frozen_reference(ctx, folder)
+    chosen = folder / "Skripte ü Жук スクリプト" / "frozen scene.txt"
+    chosen.parent.mkdir()
+    chosen.write_bytes(FROZEN_WORLD)
+    profiles = Profiles(ctx)
+    try:
+        settings = Settings(ctx)
+        if not check(settings.up, "/c shows no settings"):
+            return
+        shown = settings.shown()
+        check(shown[0] == "" and shown[1].startswith("None is chosen") and not shown[2],
+              f"the settings with no korvel.ini: {shown}")
+        # The about box, as the settings were before, owned by them.
+        settings.press(ABOUT)
+        about = ctx.observer.poll("about", lambda answer: answer != ["about", "none"])
+        check(about[:2] == ["about", ctx.observer.ask("settings")[4]], f"About...: {about}")
+        ctx.observer.ask("closeabout")
+        check(settings.choose(windows_path(chosen)), "the file dialog did not take the script")
+        shown = settings.shown()
+        check(shown[0] == windows_path(chosen) and shown[1].startswith("Chosen here") and shown[2],
+              f"the settings after the choice: {shown}")
+        settings.end(IDOK, "OK")
+        check(profiles.script_in(profiles.windows) == windows_path(chosen),
+              f"korvel.ini holds {profiles.script_in(profiles.windows)!r}, not the chosen script")
+
+        # Drawn full screen and in the preview, over an init.txt beside the saver.
+        home = folder / "home"
+        home.mkdir()
+        shutil.copy(ctx.scr, home / "korvel.scr")
+        (home / "init.txt").write_bytes(NOT_MY_SCRIPT)
+        frozen_full_screen(ctx, cells, "/s with the chosen script", scr=home / "korvel.scr")
+        shutil.copy(ctx.parent_exe, home / "saver_parent.exe")
+        parent = ctx.parent(800, 900, inprocess=True, exe=home / "saver_parent.exe", cwd=home)
+        try:
+            found = capture_until(parent.shown(), lambda image: mismatches(image, whole_factor_view(800, 900), cells))
+            check(not found, f"the preview of the chosen script: {len(found)} differences, first {found[:3]}")
+            parent.ask("destroy")
+        finally:
+            parent.end()
+
+        # Cancel keeps the choice; None and OK take it back.
+        settings = Settings(ctx)
+        check(settings.up and settings.shown()[0] == windows_path(chosen), f"/c again: {settings.shown()}")
+        check(settings.none() and settings.shown()[:1] == ("",), f"after None: {settings.shown()}")
+        settings.end(IDCANCEL, "Cancel")
+        check(profiles.script_in(profiles.windows) == windows_path(chosen), "Cancel did not keep the choice")
+        settings = Settings(ctx)
+        settings.none()
+        settings.end(IDOK, "None and OK")
+        check(profiles.script_in(profiles.windows) is None, "None and OK left the choice in korvel.ini")
+
+        # A chosen script that is gone: the scene without it, not the one beside.
+        settings = Settings(ctx)
+        settings.choose(windows_path(chosen))
+        settings.end(IDOK, "OK")
+        chosen.unlink()
+        settings = Settings(ctx)
+        shown = settings.shown()
+        check(shown[0] == windows_path(chosen) and shown[1].startswith("Not there now"), f"a script gone: {shown}")
+        settings.end(IDCANCEL, "Cancel")
+        (home / "init.txt").write_bytes(FROZEN_WORLD)
+        running_full_screen(ctx, "/s with the chosen script gone", scr=home / "korvel.scr")
+    finally:
+        profiles.restore()
+
+
+def test_settings_where_korvel_ini_refuses(ctx, folder):
+    cells = frozen_reference(ctx, folder)
+    chosen = folder / "frozen.txt"
+    chosen.write_bytes(FROZEN_WORLD)
+    profiles = Profiles(ctx)
+    try:
+        # The Windows folder's file refuses: the user's own takes the choice.
+        profiles.windows.mkdir()
+        settings = Settings(ctx)
+        settings.choose(windows_path(chosen))
+        settings.end(IDOK, "OK with the Windows folder's korvel.ini refused")
+        check(profiles.script_in(profiles.local / "korvel.ini") == windows_path(chosen),
+              "the user's own korvel.ini does not hold the choice")
+        frozen_full_screen(ctx, cells, "/s with the choice in the user's own korvel.ini")
+        # Neither takes it: the settings say so and stay.
+        (profiles.local / "korvel.ini").unlink()
+        profiles.local.rmdir()
+        profiles.local.write_bytes(b"")
+        settings = Settings(ctx)
+        settings.choose(windows_path(chosen))
+        settings.press(IDOK)
+        message = ctx.observer.poll("message", lambda answer: answer != ["message", "none"])
+        check(message[:9] == "message The choice could not be kept in korvel.ini.".split(), f"the message: {message}")
+        ctx.observer.ask("closemessage")
+        check(ctx.observer.poll("message", lambda answer: answer == ["message", "none"]) == ["message", "none"]
+              and settings.saver.process.poll() is None, "the settings did not stay after the message")
+        settings.end(IDCANCEL, "Cancel after the message")
+    finally:
+        profiles.restore()
 
 
 def test_name_in_the_settings(ctx, folder):
@@ -433,7 +652,8 @@ def test_name_in_the_settings(ctx, folder):
 def main():
     ctx = Context(*sys.argv[1:5])
     tests = (test_full_screen_frozen, test_full_screen_runs, test_full_screen_ends, test_preview_draws,
-             test_preview_of_the_real_saver, test_command_line, test_name_in_the_settings)
+             test_preview_of_the_real_saver, test_command_line, test_name_in_the_settings,
+             test_settings_choose_the_script, test_settings_where_korvel_ini_refuses)
     try:
         for test in tests:
             with tempfile.TemporaryDirectory() as folder:

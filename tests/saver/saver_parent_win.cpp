@@ -17,6 +17,16 @@
 //   activate  makes this window the active one: "activated"
 //   name FILE "name TEXT": string 1 of that screensaver, which the settings
 //             list shows, or "name none"
+//   settings  "settings OWNER ENABLED NONE SELF" of the saver's settings
+//             dialog: its owner, whether this window is enabled, whether its
+//             None button is, and its own handle; or "settings none"
+//   script    "script PATH<tab>NOTE": the script and the word on it that the
+//             settings show, in UTF-8
+//   press ID  the settings' button of that id is clicked: "pressed"
+//   open PATH the file dialog that Choose... opened takes PATH (UTF-8) as
+//             its file name and is told Open: "opened", or "open none"
+//   message   "message TEXT" of a message box over the settings, its lines
+//             joined by blanks, or "message none"; "closemessage" closes it
 //   stale     "stale N": the handle of a window made and destroyed at once
 //   destroy   destroys this window and, unless the saver runs in it, ends:
 //             "destroyed"
@@ -24,8 +34,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <windows.h>
 
+#include <dlgs.h>
+
+#include "res/resource_ids.h"
 #include "saver/saver_win.h"
 #include "support/line_commands_win.h"
 
@@ -64,8 +78,101 @@ unsigned long long Number(HWND window)
     return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window));
 }
 
+std::string Utf8(const std::wstring& text)
+{
+    std::string out(text.size() * 4 + 1, '\0');
+    const int length = WideCharToMultiByte(
+        CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+    return out;
+}
+
+// A window's text as it holds it: GetWindowText would only ask an edit of
+// another process for the text it was made with.
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(32768, L'\0');
+    text.resize(static_cast<size_t>(
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+HWND SettingsDialog()
+{
+    return FindWindowW(L"#32770", L"Korvel screensaver settings");
+}
+
+// A dialog owned by owner, with that title.
+HWND OwnedDialog(HWND owner, const wchar_t* title)
+{
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", title); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"#32770", title))
+        if (GetWindow(w, GW_OWNER) == owner)
+            return w;
+    return nullptr;
+}
+
+// The settings' answers; false for a command that is not theirs.
+bool AnswerSettings(const char* command)
+{
+    const HWND settings = SettingsDialog();
+    if (std::strcmp(command, "settings") == 0) {
+        if (settings == nullptr)
+            std::printf("settings none\n");
+        else
+            std::printf("settings %llu %d %d %llu\n", Number(GetWindow(settings, GW_OWNER)),
+                IsWindowEnabled(Parent) ? 1 : 0, IsWindowEnabled(GetDlgItem(settings, ID_SAVER_NONE)) ? 1 : 0,
+                Number(settings));
+    } else if (std::strcmp(command, "script") == 0) {
+        std::printf("script %s\t%s\n", Utf8(TextOf(GetDlgItem(settings, ID_SAVER_SCRIPT))).c_str(),
+            Utf8(TextOf(GetDlgItem(settings, ID_SAVER_SCRIPT_NOTE))).c_str());
+    } else if (std::strncmp(command, "press ", 6) == 0) {
+        const int id = std::atoi(command + 6);
+        PostMessageW(settings, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+            reinterpret_cast<LPARAM>(GetDlgItem(settings, id)));
+        std::printf("pressed\n");
+    } else if (std::strncmp(command, "open ", 5) == 0) {
+        const HWND open = OwnedDialog(settings, L"Choose the screensaver's scene script");
+        // The file name box: an edit, or a combo box with its edit inside.
+        HWND name = open != nullptr ? GetDlgItem(open, edt1) : nullptr;
+        if (open != nullptr && name == nullptr)
+            name = GetDlgItem(open, cmb13);
+        if (name == nullptr) {
+            std::printf("open none\n");
+            return true;
+        }
+        std::wstring path(std::strlen(command + 5) + 1, L'\0');
+        path.resize(static_cast<size_t>(
+            MultiByteToWideChar(CP_UTF8, 0, command + 5, -1, path.data(), static_cast<int>(path.size())) -
+            1));
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        std::printf("opened\n");
+    } else if (std::strcmp(command, "message") == 0 || std::strcmp(command, "closemessage") == 0) {
+        const HWND box = OwnedDialog(settings, L"Korvel");
+        if (box == nullptr) {
+            std::printf("message none\n");
+        } else if (command[0] == 'c') {
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            std::printf("closed\n");
+        } else {
+            // The static that holds the text: id 0xFFFF in the system's boxes.
+            std::string text = Utf8(TextOf(GetDlgItem(box, 0xFFFF)));
+            for (char& c : text)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+            std::printf("message %s\n", text.c_str());
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void Answer(const char* command)
 {
+    if (AnswerSettings(command))
+        return;
     if (std::strcmp(command, "child") == 0) {
         const HWND child = GetWindow(Parent, GW_CHILD);
         RECT r = {};

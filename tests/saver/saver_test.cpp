@@ -21,8 +21,8 @@ struct CommandCase {
 TEST(SaverCommand, SwitchesHandlesAndEverythingElse)
 {
     const std::vector<CommandCase> cases = {
-        {"", SaverMode::ABOUT, false, 0},
-        {"  \t ", SaverMode::ABOUT, false, 0},
+        {"", SaverMode::SETTINGS, false, 0},
+        {"  \t ", SaverMode::SETTINGS, false, 0},
         {"/s", SaverMode::FULL_SCREEN, false, 0},
         {"/S", SaverMode::FULL_SCREEN, false, 0},
         {"-s", SaverMode::FULL_SCREEN, false, 0},
@@ -32,10 +32,10 @@ TEST(SaverCommand, SwitchesHandlesAndEverythingElse)
         {"/P:1234", SaverMode::PREVIEW, true, 1234},
         {"-p \t 99 ", SaverMode::PREVIEW, true, 99},
         {"/p 4294967295", SaverMode::PREVIEW, true, 4294967295u},
-        {"/c", SaverMode::ABOUT, false, 0},
-        {"/c:", SaverMode::ABOUT, false, 0},
-        {"/c:5678", SaverMode::ABOUT, true, 5678},
-        {"-C 5678", SaverMode::ABOUT, true, 5678},
+        {"/c", SaverMode::SETTINGS, false, 0},
+        {"/c:", SaverMode::SETTINGS, false, 0},
+        {"/c:5678", SaverMode::SETTINGS, true, 5678},
+        {"-C 5678", SaverMode::SETTINGS, true, 5678},
         // The preview needs its parent.
         {"/p", SaverMode::QUIT, false, 0},
         {"/p:", SaverMode::QUIT, false, 0},
@@ -252,6 +252,26 @@ TEST(ScriptPathBeside, TheFolderOfTheProgramInAnyScriptAndLength)
     ASSERT_EQ(cases[5].script.size(), 259u);
     for (const PathCase& c : cases)
         EXPECT_TRUE(ScriptPathBeside(c.module) == c.script) << c.module.size() << " characters";
+}
+
+// The chosen script wins over the one beside the program, long paths take
+// the prefix as the one beside does, and the settings show them without it.
+TEST(SaverScriptPath, TheChosenScriptElseTheOneBeside)
+{
+    const std::wstring saver = L"C:\\Windows\\System32\\korvel.scr";
+    const std::wstring longFolder = L"D:\\" + std::wstring(260, L'd');
+    const std::wstring share = L"\\\\server\\share\\" + std::wstring(250, L'e') + L"\\s.txt";
+    const std::vector<PathCase> cases = {
+        {L"", L"C:\\Windows\\System32\\init.txt"},
+        {L"D:\\Szenen\\Жук テスト.txt", L"D:\\Szenen\\Жук テスト.txt"},
+        {longFolder + L"\\s.txt", L"\\\\?\\" + longFolder + L"\\s.txt"},
+        {share, L"\\\\?\\UNC\\" + share.substr(2)},
+    };
+    for (const PathCase& c : cases) {
+        const std::wstring path = SaverScriptPath(c.module, saver);
+        EXPECT_TRUE(path == c.script) << c.module.size() << " characters";
+        EXPECT_TRUE(ShownPath(path) == (c.module.empty() ? L"C:\\Windows\\System32\\init.txt" : c.module));
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Fuzz target for the scene script's reading and parsing: arbitrary bytes as
 // one line for ParseScriptLine, checked against a plain re-statement of the
-// line rules; as a whole file for the run time's pieces, which must give back
-// the input exactly; and as a whole file for the script reader, checked
-// against a plain re-statement of its marks, UTF-16, line ends and Ctrl-Z,
-// and against the same text saved in UTF-16 of both byte orders.
+// line rules, the fields' places in the text too; as a whole file for the
+// run time's pieces, which must give back the input exactly; as a whole file
+// for the script reader, checked against a plain re-statement of its marks,
+// UTF-16, line ends and Ctrl-Z, and against the same text saved in UTF-16 of
+// both byte orders; and as a whole file for the lint, which must count what
+// it reports.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "script/scene_script.h"
+#include "script/script_lint.h"
 
 namespace {
 
@@ -23,8 +26,10 @@ void Check(bool ok)
 }
 
 // The fields of a line the slow way: cut at the first control byte, split at
-// blanks; an empty line or a trailing blank adds one empty field.
-int32_t ReferenceParse(const std::string& text, ScriptLine& line)
+// blanks; an empty line or a trailing blank adds one empty field. Each
+// field's text as written goes into written, with the bytes of its number.
+int32_t ReferenceParse(
+    const std::string& text, ScriptLine& line, std::vector<std::pair<std::string, size_t>>& written)
 {
     if (!text.empty() && text[0] == ';')
         return 0;
@@ -47,6 +52,8 @@ int32_t ReferenceParse(const std::string& text, ScriptLine& line)
     if (!field.empty() || rest.empty() || rest.back() == ' ')
         fields.push_back(field);
     fields.resize(std::min<size_t>(fields.size(), SCRIPT_FIELDS_MAX));
+    for (const std::string& f : fields)
+        written.push_back({f, 0});
     for (std::string& f : fields) {
         if (f.size() >= SCRIPT_TOKEN_BYTES)
             return 0;
@@ -66,6 +73,7 @@ int32_t ReferenceParse(const std::string& text, ScriptLine& line)
             ++end;
         // At most 14 digits: the value fits 64 bits before it is saturated.
         int64_t value = end > start ? std::stoll(f.substr(start, end - start)) : 0;
+        written[i].second = end > start ? end : 0;
         if (start == 1 && f[0] == '-')
             value = -value;
         line.field[i] = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -77,14 +85,23 @@ void CheckParse(const char* text, size_t length)
 {
     ScriptLine line;
     line.field.fill(0);
-    const int32_t count = ParseScriptLine(text, line);
+    ScriptSpans spans;
+    const int32_t count = ParseScriptLine(text, line, &spans);
+    ScriptLine plain;
+    Check(ParseScriptLine(text, plain) == count);
     ScriptLine expected;
     expected.field.fill(0);
-    const int32_t expectedCount = ReferenceParse(std::string(text, strnlen(text, length)), expected);
+    std::vector<std::pair<std::string, size_t>> written;
+    const int32_t expectedCount = ReferenceParse(std::string(text, strnlen(text, length)), expected, written);
     Check(count == expectedCount);
     Check(count >= 0 && count <= SCRIPT_FIELDS_MAX);
-    for (int32_t i = 0; i < count; ++i)
-        Check(line.field[i] == expected.field[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        Check(line.field[i] == expected.field[i] && plain.field[i] == line.field[i]);
+        const ScriptFieldSpan& span = spans.field[i];
+        Check(std::string(text + span.start, span.length) == written[i].first);
+        Check(i == 0 || span.numberBytes == written[i].second);
+    }
+    Check(count == 0 || spans.begun == count);
     if (count > 0)
         Check(line.field[0] >= SCRIPT_NONE && line.field[0] <= SCRIPT_FILLELLIPSE);
 }
@@ -254,6 +271,19 @@ void CheckReader(const std::string& bytes)
     }
 }
 
+void CheckLint(const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    Check(file != nullptr);
+    std::string report;
+    const int reported = LintScript(file, "s", report);
+    std::fclose(file);
+    Check(reported >= 0 &&
+        static_cast<size_t>(reported) == static_cast<size_t>(std::count(report.begin(), report.end(), '\n')));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -263,5 +293,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckParse(bytes.data(), size);
 
     CheckReader(std::string(data, data + size));
+    CheckLint(std::string(data, data + size));
     return 0;
 }

@@ -71,6 +71,18 @@ def prefix_of(build):
     return pathlib.Path(build) / "wine" / "prefix"
 
 
+def local_app_data(build):
+    """The prefix's %LOCALAPPDATA% as a path on this side."""
+    out = subprocess.run([str(TOOLS / "wine-env"), "exec", str(build), "wine", "cmd", "/c", "echo",
+                          "%LOCALAPPDATA%"], capture_output=True, text=True, timeout=60, check=True).stdout
+    windows = out.strip().splitlines()[-1].strip()
+    match = re.fullmatch(r"[Cc]:\\(.*)", windows)
+    if match is None:
+        raise RuntimeError(f"%LOCALAPPDATA% is {windows!r}, not on drive C")
+    drive = (prefix_of(build) / "dosdevices" / "c:").resolve()
+    return drive.joinpath(*match.group(1).split("\\"))
+
+
 class Image:
     """Pixels of a capture, rows top-down, as (R, G, B) tuples."""
 

@@ -16,7 +16,7 @@ class Parent(kd.Korvel):
     def __init__(self, build, exe, width, height, inprocess=False, cwd=None):
         args = [str(width), str(height)] + (["inprocess"] if inprocess else [])
         super().__init__(build, exe, args, cwd=cwd, timeout=120, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         text=True, start_new_session=True)
+                         encoding="utf-8", errors="replace", start_new_session=True)
         self.hwnd = int(self.process.stdout.readline().split()[1])
 
     def ask(self, command):
@@ -27,6 +27,15 @@ class Parent(kd.Korvel):
         except OSError:
             return ["gone"]
         return self.process.stdout.readline().split() or ["gone"]
+
+    def line(self, command):
+        """The answer as one line, for answers that hold text."""
+        try:
+            self.process.stdin.write(command + "\n")
+            self.process.stdin.flush()
+        except OSError:
+            return "gone"
+        return self.process.stdout.readline().rstrip("\n") or "gone"
 
     def poll(self, command, good, seconds=15.0):
         """Asks until good(answer), the process ends or the time is up;

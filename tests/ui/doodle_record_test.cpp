@@ -140,13 +140,14 @@ TEST_F(DoodleRecordTest, TheLinesDrawTheDoodleAgainCellForCell)
                 cell = CELL_GRAIN;
         }
         const std::string script = DoodleScript(DoodleBoxes(cells.data()), "2026-12-20 10:00:00");
-        // The lint lists a comment as one, and finds nothing else.
-        std::istringstream lines(script);
-        std::string text;
-        for (int n = 0; std::getline(lines, text); ++n)
-            EXPECT_EQ(
-                LintScriptLine((text + "\n").c_str()).reason, n == 0 ? LintReason::COMMENT : LintReason::ACTS)
-                << text;
+        // The lint finds nothing in the comment or the boxes, those at the
+        // Surface's edges too.
+        std::FILE* file = std::tmpfile();
+        std::fwrite(script.data(), 1, script.size(), file);
+        std::rewind(file);
+        std::string report;
+        EXPECT_EQ(LintScript(file, "init.txt", report), 0) << report;
+        std::fclose(file);
         RunFillBoxes(script, saved);
         ASSERT_TRUE(SameWalls(saved, cells));
         ForgetDoodleMarks();

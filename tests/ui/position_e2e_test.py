@@ -41,18 +41,6 @@ def note(message):
     print("position_e2e:", message, flush=True)
 
 
-def local_app_data(build):
-    """The prefix's %LOCALAPPDATA% as a path on this side."""
-    out = subprocess.run([str(kd.TOOLS / "wine-env"), "exec", str(build), "wine", "cmd", "/c", "echo",
-                          "%LOCALAPPDATA%"], capture_output=True, text=True, timeout=60, check=True).stdout
-    windows = out.strip().splitlines()[-1].strip()
-    match = re.fullmatch(r"[Cc]:\\(.*)", windows)
-    if match is None:
-        fail(f"%LOCALAPPDATA% is {windows!r}, not on drive C")
-    drive = (kd.prefix_of(build) / "dosdevices" / "c:").resolve()
-    return drive.joinpath(*match.group(1).split("\\"))
-
-
 def read_position(path):
     text = path.read_text(encoding="ascii")
     section = re.search(r"^\[Window\]\s*$(.*?)(?=^\[|\Z)", text, re.M | re.S)
@@ -97,7 +85,7 @@ def main():
         sys.exit("usage: position_e2e_test.py BUILD KORVEL_EXE WINDOW_REMOTE_EXE")
     build, exe, remote_exe = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:4])
     windows_ini = kd.prefix_of(build) / "drive_c" / "windows" / "korvel.ini"
-    local_dir = local_app_data(build) / "Korvel"
+    local_dir = kd.local_app_data(build) / "Korvel"
     local_ini = local_dir / "korvel.ini"
     note(f"the user's file: {local_ini}")
 

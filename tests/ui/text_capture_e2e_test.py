@@ -234,7 +234,9 @@ def check_line(image, paper, name, rect, words, word_gap, failures):
     shown = 1 + sum(1 for a, b in zip(columns, columns[1:]) if b - a - 1 >= word_gap)
     note(f"about box {name}: ink x {x + columns[0]}..{x + columns[-1]} y {y + rows[0]}..{y + rows[-1]}"
          f" in {x}..{x + w - 1} x {y}..{y + h - 1}, {shown} words")
-    if shown != words:
+    # A wrapped or cut line shows fewer words; a bitmap system font may set
+    # glyphs such as "//" far enough apart to look like more.
+    if shown < words:
         failures.append(f"about box {name}: {shown} words shown of {words}: the line is wrapped or cut")
     # The control is one line of the font high, so only its width can cut.
     if columns[-1] == w - 1:
