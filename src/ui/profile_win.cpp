@@ -71,10 +71,10 @@ bool FitsAnsiCodePage(const wchar_t* text)
 }
 
 // The new file's text, a std::wstring, as its bytes.
-DWORD WriteText(HANDLE file, const void* content)
+DWORD WriteText(WholeFile& file, const void* content)
 {
     const auto* text = static_cast<const std::wstring*>(content);
-    return WriteBytes(file, text->data(), static_cast<DWORD>(text->size() * sizeof(wchar_t)));
+    return WriteWholeFile(file, text->data(), text->size() * sizeof(wchar_t));
 }
 
 // Makes the file UTF-16 with its mark, which the profile calls then keep:
@@ -122,7 +122,8 @@ DWORD MakeUtf16(const std::wstring& file)
     // What the profile calls hold of the old file goes to the disk first,
     // and the new one is read afresh.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
-    return PutFileInPlace(file.c_str(), L"kvi", WriteText, &text);
+    WholeFile whole;
+    return PutFileInPlace(whole, file.c_str(), L"kvi", WriteText, &text, false);
 }
 
 // One value into one file, UTF-16 first where it needs that.
