@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "script/scene_script_variants.h"
 #include "script/scene_script.h"
+#include "script/scene_script_variants.h"
 #include "support/scratch_file.h"
 
 namespace {

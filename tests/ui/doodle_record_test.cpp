@@ -10,8 +10,8 @@
 
 #include "script/scene_script.h"
 #include "script/script_lint.h"
-#include "ui/doodle_record.h"
 #include "support/scratch_file.h"
+#include "ui/doodle_record.h"
 
 namespace {
 
