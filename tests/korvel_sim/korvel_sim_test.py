@@ -277,7 +277,7 @@ def test_version(sim, folder):
     other = re.sub(r"[0-9]", "7", version)
     patched = pathlib.Path(folder) / "patched.exe"
     patched.write_bytes(exe[:at] + other.encode("utf-16-le") + exe[at + len(value):])
-    code, out, err = Sim(sim.build, str(patched)).run(folder, "--version")
+    code, out, err = Sim(sim.build, str(patched), sim.holder).run(folder, "--version")
     check((code, out) == (0, f"korvel-sim {other}\n"), f"--version of a copy that says {other}: {code}, {out!r}")
 
 
