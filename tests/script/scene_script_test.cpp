@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "script/scene_script_variants.h"
 #include "script/scene_script.h"
+#include "script/scene_script_variants.h"
+#include "support/scratch_file.h"
 
 namespace {
 
@@ -157,12 +158,8 @@ TEST(CheckScriptCommand, FieldCountsAndColoursAtTheirLimits)
 
 std::FILE* FileOf(const std::string& bytes)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = ScratchFileOf(bytes);
     EXPECT_NE(file, nullptr);
-    if (file == nullptr)
-        return nullptr;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
     return file;
 }
 

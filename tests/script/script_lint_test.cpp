@@ -9,6 +9,7 @@
 
 #include "script/scene_script_variants.h"
 #include "script/script_lint.h"
+#include "support/scratch_file.h"
 
 namespace {
 
@@ -139,9 +140,12 @@ TEST(LintScriptLine, LinesThatRunOtherwiseThanTheyRead)
 
 std::string LintOf(const std::string& content, int& reported)
 {
-    std::FILE* file = std::tmpfile();
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::rewind(file);
+    std::FILE* file = ScratchFileOf(content);
+    if (file == nullptr) {
+        ADD_FAILURE() << "no scratch file";
+        reported = -1;
+        return {};
+    }
     std::string report;
     reported = LintScript(file, "s.txt", report);
     std::fclose(file);

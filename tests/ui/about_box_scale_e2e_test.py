@@ -16,14 +16,13 @@ program started meanwhile; the test sets it and takes it away again).
 Alone on the display, as it owns the keyboard focus and changes the
 prefix's DPI.
 """
-import os
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
 import korvel_driver as kd
+import second_display
 import text_capture_e2e_test as tc
 
 DPI = 192
@@ -33,14 +32,11 @@ SMALL = (800, 600)
 failures = []
 
 
-def wine_env(build, *command, display=None):
-    """tools/wine-env COMMAND BUILD ARGS...; exec on display when given, in
-    place of the build tree's own."""
-    elsewhere = ["env", f"DISPLAY={display}"] if display else []
+def wine_env(build, *command):
+    """tools/wine-env COMMAND BUILD ARGS..."""
     # No pipes: a wineserver started here would hold them open.
-    subprocess.run([str(kd.TOOLS / "wine-env"), command[0], build, *elsewhere, *command[1:]],
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
-                   timeout=300)
+    subprocess.run([str(kd.TOOLS / "wine-env"), command[0], build, *command[1:]], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=300)
 
 
 def about_box(build, exe, remote_exe, display, low):
@@ -75,41 +71,8 @@ def about_box(build, exe, remote_exe, display, low):
             program.kill()
 
 
-def start_xvfb(size):
-    """A second Xvfb of that size: its process and display name."""
-    read, write = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size[0]}x{size[1]}x24",
-                                "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read, 16) if ready else b""
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.endswith(b"\n"):
-        process.kill()
-        process.wait()
-        return None, None
-    return process, f":{number.decode().strip()}"
-
-
 def remove_dpi(build):
     wine_env(build, "exec", "wine", "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
-
-
-def restart_server(build, display):
-    """The prefix's persistent wineserver, stopped and started again for
-    display (None: the build tree's own, as tools/wine-env up leaves it)."""
-    wine_env(build, "exec", "sh", "-c", "wineserver -k; timeout 120 wineserver -w")
-    if display is None:
-        wine_env(build, "up")
-    else:
-        wine_env(build, "exec", "sh", "-c", "wineserver -p && timeout 120 wine cmd /c exit", display=display)
 
 
 def main():
@@ -120,20 +83,13 @@ def main():
         wine_env(build, "exec", "wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
                  "/d", str(DPI), "/f")
         about_box(build, exe, remote_exe, None, (100, 700))
-        xvfb, display = start_xvfb(SMALL)
-        if xvfb is None:
-            failures.append(f"no second Xvfb of {SMALL[0]} x {SMALL[1]} started")
-        else:
+        with second_display.second_display(build, SMALL) as display:
             try:
-                restart_server(build, display)
-                about_box(build, exe, remote_exe, display, (100, 400))
+                about_box(build, exe, remote_exe, display.name, (100, 400))
             finally:
                 # Before the server starts again on its own display, whose
                 # desktop keeps the DPI set when it starts.
                 remove_dpi(build)
-                restart_server(build, None)
-                xvfb.terminate()
-                xvfb.wait()
     finally:
         remove_dpi(build)
     return kd.report(failures)

@@ -10,6 +10,7 @@
 
 #include "script/scene_script.h"
 #include "script/script_lint.h"
+#include "support/scratch_file.h"
 #include "ui/doodle_record.h"
 
 namespace {
@@ -142,9 +143,8 @@ TEST_F(DoodleRecordTest, TheLinesDrawTheDoodleAgainCellForCell)
         const std::string script = DoodleScript(DoodleBoxes(cells.data()), "2026-12-20 10:00:00");
         // The lint finds nothing in the comment or the boxes, those at the
         // Surface's edges too.
-        std::FILE* file = std::tmpfile();
-        std::fwrite(script.data(), 1, script.size(), file);
-        std::rewind(file);
+        std::FILE* file = ScratchFileOf(script);
+        ASSERT_NE(file, nullptr);
         std::string report;
         EXPECT_EQ(LintScript(file, "init.txt", report), 0) << report;
         std::fclose(file);
