@@ -14,6 +14,7 @@
 #include "app/script_run.h"
 #include "korvel_sim/sim_options.h"
 #include "korvel_sim/sim_text_win.h"
+#include "korvel_sim/surface_gif_win.h"
 #include "korvel_sim/surface_png_win.h"
 #include "script/script_lint.h"
 #include "sim/gate.h"
@@ -243,32 +244,6 @@ int CannotWrite(const Target& target, DWORD error, const WholeFile& file)
     return Fail(SIM_EXIT_IO, message);
 }
 
-std::string Refusal(const char* what, const GifRefusal& refused)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(refused.result));
-    return std::string(what) + " (" + refused.call + ": " + code + ")";
-}
-
-// The animation is right without its timing, but not what was asked: told,
-// though no error.
-void WarnUntimed(uint32_t every)
-{
-    const bool delay = GifDelayRefused.call != nullptr;
-    const bool loop = GifLoopRefused.call != nullptr;
-    if (!delay && !loop)
-        return;
-    const std::string delayText = delay
-        ? Refusal(("the delay of " + std::to_string(GifDelay(every)) + " cs").c_str(), GifDelayRefused)
-        : "";
-    const std::string loopText = loop ? Refusal("the loop", GifLoopRefused) : "";
-    const std::string refused = delay && loop ? "stored neither " + delayText + " nor " + loopText
-                                              : "did not store " + delayText + loopText;
-    WriteText(stderr,
-        "korvel-sim: warning: the system's GIF encoder " + refused + "; viewers show the pictures at " +
-            (loop ? (delay ? "their own pace, once" : "this pace, once") : "their own pace") + "\n");
-}
-
 // Lists the lint's findings in the script. SIM_EXIT_FINDINGS when it listed
 // any.
 int Lint()
@@ -357,32 +332,28 @@ int Run(int argc, const char* const* argv)
 
     const uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     BuildWorld(seed);
+    // The animation's head goes into its new file now, and each picture as
+    // it comes.
     const bool animated = !options.gif.empty();
     if (animated) {
-        const DWORD failed = StartSurfaceGif(GifDelay(options.every), options.scale);
+        const DWORD failed = StartSurfaceGif(gifFile, GifDelay(options.every), options.scale);
         if (failed != 0)
             return abandon(CannotWrite(gif, failed, gifFile));
     }
     BenchTotals totals;
     const DWORD unpictured =
         RunFrames(options.frames, options.bench, options.from, animated ? options.every : 0, totals);
-    if (unpictured != 0) {
-        FinishSurfaceGif(nullptr);
+    if (unpictured != 0)
         return abandon(CannotWrite(gif, unpictured, gifFile));
-    }
     if (!options.png.empty()) {
         const DWORD failed = WriteSurfacePng(pngFile, options.scale);
-        if (failed != 0) {
-            if (animated)
-                FinishSurfaceGif(nullptr);
+        if (failed != 0)
             return abandon(CannotWrite(png, failed, pngFile));
-        }
     }
     if (animated) {
-        const DWORD failed = FinishSurfaceGif(&gifFile);
+        const DWORD failed = FinishSurfaceGif(gifFile);
         if (failed != 0)
             return CannotWrite(gif, failed, gifFile);
-        WarnUntimed(options.every);
     }
     if (options.bench)
         PrintBench(options.frames, seed, totals);

@@ -1,7 +1,7 @@
-// The Surface as pictures in the palette's colours, through the Windows
-// Imaging Component: korvel-sim's --png (a still PNG) and --gif (a looping
-// animation). A picture file is replaced whole or not at all, so that a run
-// that is stopped or fails leaves the old one.
+// korvel-sim's picture files, and the Surface as its --png: a still PNG in
+// the palette's colours, through the Windows Imaging Component. A picture
+// file (the PNG or the --gif animation) is replaced whole or not at all, so
+// that a run that is stopped or fails leaves the old one.
 #pragma once
 
 #include <cstdint>
@@ -24,26 +24,3 @@ DWORD StartSurfacePicture(const char* path, WholeFile& file);
 // the last step fails, the finished picture is kept and named in file.kept.
 // 0 done, else the Windows error code or the HRESULT.
 DWORD WriteSurfacePng(WholeFile& file, uint32_t scale);
-
-// The animation is built in memory while the frames run and written as the
-// PNG is, at the end. Each picture is the whole Surface in 8-bit indices with
-// the colour table as the GIF's palette, each cell scale x scale pixels,
-// shown for delay hundredths of a second, and the animation loops for ever.
-// 0 done, else the HRESULT.
-DWORD StartSurfaceGif(uint16_t delay, uint32_t scale);
-// The Surface as it is now, as the next picture.
-DWORD AddSurfaceGifPicture();
-// Writes the animation into file as WriteSurfacePng writes its picture, or,
-// with file null, drops it. Ends the animation either way.
-DWORD FinishSurfaceGif(WholeFile* file);
-
-// What the system's GIF encoder would not store (Wine's takes no metadata):
-// the call that refused and its HRESULT, or a null call when it was stored.
-// The pictures are right either way; a viewer then shows them at its own
-// pace, and once.
-struct GifRefusal {
-    const char* call = nullptr;
-    HRESULT result = S_OK;
-};
-extern GifRefusal GifDelayRefused;
-extern GifRefusal GifLoopRefused;

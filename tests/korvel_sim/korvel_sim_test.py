@@ -509,6 +509,16 @@ def test_picture_replaced_whole(sim, folder):
                 after = files(disk)
                 check(after == before, f"full disk, {option}, an old picture {keep}: the folder held {sorted(before)}, "
                       f"then {sorted(after)}, the old picture {'intact' if after.get(name) == old else 'changed'}")
+        # The animation goes into its file as it comes: a disk that fills
+        # during the run ends it there, and the old animation stays.
+        for path in disk.iterdir():
+            path.unlink()
+        (disk / "old.gif").write_bytes(old)
+        code, out, err = sim.run(disk, "--seed", "3", "--frames", "20000", "--every", "1", "--gif", "old.gif")
+        check(code == 1 and out == "" and re.fullmatch(r"korvel-sim: cannot write the animation file old.gif: "
+                                                       r"[^;\n]+; it is as it was\n", err),
+              f"a disk that fills during the run: {code}, {out!r}, {err!r}")
+        check(files(disk) == {"old.gif": old}, f"a disk that fills during the run: the folder held {sorted(files(disk))}")
     finally:
         unmount(disk)
 
@@ -570,78 +580,72 @@ def test_determinism(sim, folder):
 
 
 def identify(path):
-    """Each picture of a GIF as ImageMagick reads it, (width, height, delay
-    in hundredths of a second, disposal), and its loop count: 0 for ever,
-    None when it has none."""
-    done = subprocess.run(["identify", "-format", "%w %h %T %D\n", str(path)], capture_output=True, timeout=60)
-    pictures = [(int(w), int(h), int(delay), dispose) for w, h, delay, dispose in
-                (line.split() for line in done.stdout.decode().splitlines())]
+    """Each picture of a GIF as ImageMagick reads it, (canvas width, canvas
+    height, (left, top, width, height) of its rectangle, delay in hundredths
+    of a second, disposal), and its loop count: 0 for ever, None when it has
+    none."""
+    done = subprocess.run(["identify", "-format", "%W %H %X %Y %w %h %T %D\n", str(path)], capture_output=True,
+                          timeout=60)
+    pictures = [(int(w), int(h), (int(x), int(y), int(rw), int(rh)), int(delay), dispose)
+                for w, h, x, y, rw, rh, delay, dispose in (line.split() for line in done.stdout.decode().splitlines())]
     verbose = subprocess.run(["identify", "-verbose", f"{path}[0]"], capture_output=True, timeout=60)
     loop = re.search(r"^ *Iterations: (\d+)$", verbose.stdout.decode(), re.M)
     return pictures, int(loop.group(1)) if loop else None
 
 
 def rgb(picture):
-    """The RGB bytes of a picture as ImageMagick decodes it; FILE.gif[N] is
-    the animation's Nth."""
+    """The RGB bytes of a picture as ImageMagick decodes it."""
     return subprocess.run(["convert", str(picture), "rgb:-"], capture_output=True, timeout=60).stdout
 
 
-UNTIMED = (r"korvel-sim: warning: the system's GIF encoder (stored neither|did not store) "
-           r"(the delay of (\d+) cs \([^)]+: 0x[0-9A-F]{8}\))?( nor )?(the loop \([^)]+: 0x[0-9A-F]{8}\))?; "
-           r"viewers show the pictures at [a-z ,]+\n")
+def shown(path, width, height):
+    """The RGB bytes of every picture of a GIF as a viewer shows it, each
+    drawn over the ones before (ImageMagick's -coalesce)."""
+    data = subprocess.run(["convert", str(path), "-coalesce", "rgb:-"], capture_output=True, timeout=120).stdout
+    size = width * height * 3
+    return [data[at:at + size] for at in range(0, len(data), size)]
 
 
-def check_timing(name, err, pictures, loop, delay):
-    """Every picture shown for delay cs, left in place, and the animation
-    looping for ever; or, where the system's encoder stores no metadata
-    (Wine's), the warning that tells what it did not store, and then
-    nothing of it in the file."""
-    warning = re.fullmatch(UNTIMED, err)
-    if not check(err == "" or warning, f"{name}: {err!r}"):
+def check_animation(sim, folder, name, args, frames, scale, delay):
+    """The animation that korvel-sim wrote as name with args: a picture of
+    the world after each of frames, every one at scale equal to korvel-sim's
+    own PNG after as many frames of the same run, each shown for delay cs and
+    left in place for the next, which draws only the rectangle of what
+    changed, and the whole looping for ever."""
+    path = pathlib.Path(folder) / name
+    pictures, loop = identify(path)
+    width, height = WIDTH * scale, HEIGHT * scale
+    if not check(len(pictures) == len(frames), f"{name}: {len(pictures)} pictures, not {len(frames)}"):
         return
-    untimed = warning is not None and warning.group(2) is not None
-    unlooped = warning is not None and warning.group(5) is not None
-    if untimed:
-        check(warning.group(3) == str(delay), f"{name}: the warning tells a delay of {warning.group(3)} cs")
-    timing = {(d, dispose) for _, _, d, dispose in pictures}
-    check(timing == ({(0, "Undefined")} if untimed else {(delay, "None")}), f"{name}: delays and disposal {timing}")
-    check(loop == (None if unlooped else 0), f"{name}: loop count {loop}")
+    check({(w, h) for w, h, _, _, _ in pictures} == {(width, height)}, f"{name}: canvases {pictures}")
+    check(pictures[0][2] == (0, 0, width, height), f"{name}: the first picture is {pictures[0][2]}, not whole")
+    check(all(rect[2] * rect[3] < width * height for _, _, rect, _, _ in pictures[1:]),
+          f"{name}: a picture after the first is drawn whole: {[rect for _, _, rect, _, _ in pictures]}")
+    timing = {(d, dispose) for _, _, _, d, dispose in pictures}
+    check(timing == {(delay, "None")}, f"{name}: delays and disposal {timing}, not {delay} cs and None")
+    check(loop == 0, f"{name}: loop count {loop}, not 0 (for ever)")
+    scaled = ["--scale", str(scale)] if scale != 1 else []
+    for picture, (after, seen) in enumerate(zip(frames, shown(path, width, height))):
+        code, _, err = sim.run(folder, *args, "--frames", str(after), *scaled, "--png", "at.png")
+        check(code == 0 and seen == rgb(pathlib.Path(folder) / "at.png"),
+              f"{name}: picture {picture} is not the PNG after {after} frames at {scale}: {code}, {err!r}")
+    pathlib.Path(folder, "at.png").unlink(missing_ok=True)
 
 
 def test_animation(sim, folder):
     folder = pathlib.Path(folder)
     # Seed 3 opens the gate in frame 11: grains fall through the pictures.
-    code, out, err = sim.run(folder, "--seed", "3", "--frames", "40", "--every", "4", "--gif", "anim.gif",
-                             "--png", "last.png")
-    if not check(code == 0 and out == "", f"--gif with --png: {code}, {out!r}, {err!r}"):
-        return
-    pictures, loop = identify(folder / "anim.gif")
     # The world at start and after every 4 frames, each shown for the 12 cs
     # that 4 frames take at 30 ms.
-    check(len(pictures) == 11 and {(w, h) for w, h, _, _ in pictures} == {(WIDTH, HEIGHT)},
-          f"--every 4 of 40 frames: {len(pictures)} pictures of {sorted({(w, h) for w, h, _, _ in pictures})}")
-    check_timing("--every 4", err, pictures, loop, 12)
-    # Picture N is the world after 4 N frames, cell for cell in the PNG's colours.
-    for picture, frames in ((0, 0), (5, 20), (10, 40)):
-        png = folder / f"after-{frames}.png"
-        if frames != 40:
-            code, _, err = sim.run(folder, "--seed", "3", "--frames", str(frames), "--png", png.name)
-            check(code == 0, f"--png after {frames} frames: {code}, {err!r}")
-        else:
-            png = folder / "last.png"
-        shown = rgb(f"{folder / 'anim.gif'}[{picture}]")
-        check(len(shown) == WIDTH * HEIGHT * 3 and shown == rgb(png),
-              f"picture {picture} of the animation is not the PNG after {frames} frames")
-    check(rgb(folder / "after-0.png") != rgb(folder / "after-20.png"), "the world did not change in 20 frames")
+    code, out, err = sim.run(folder, "--seed", "3", "--frames", "40", "--every", "4", "--gif", "anim.gif")
+    if check((code, out, err) == (0, "", ""), f"--gif --every 4: {code}, {out!r}, {err!r}"):
+        check_animation(sim, folder, "anim.gif", ["--seed", "3"], range(0, 41, 4), 1, 12)
     # By default every second frame, the last one left out where the frames
     # do not end on one: frames 0, 2 and 4 of 5, shown for 6 cs each.
     code, out, err = sim.run(folder, "--seed", "3", "--frames", "5", "--gif", "default.gif")
-    pictures, loop = identify(folder / "default.gif")
-    check(code == 0 and len(pictures) == 3, f"--gif of 5 frames: {code}, {len(pictures)} pictures, {err!r}")
-    check_timing("the default step", err, pictures, loop, 6)
-    check(sorted(files(folder)) == ["after-0.png", "after-20.png", "anim.gif", "default.gif", "last.png"],
-          f"the runs left {sorted(files(folder))}")
+    if check((code, out, err) == (0, "", ""), f"--gif of 5 frames: {code}, {out!r}, {err!r}"):
+        check_animation(sim, folder, "default.gif", ["--seed", "3"], [0, 2, 4], 1, 6)
+    check(sorted(files(folder)) == ["anim.gif", "default.gif"], f"the runs left {sorted(files(folder))}")
 
 
 def magnified(rows, factor):
@@ -660,19 +664,16 @@ def test_scale_and_from(sim, folder):
     check(size == (WIDTH * 3, HEIGHT * 3) and big_palette == palette, f"--scale 3: {size}, {big_palette}")
     check(big_rows == magnified(rows, 3), "--scale 3 is not each cell as a 3 x 3 square")
     # The animation from frame 20, every 10, at 2: the worlds after 20, 30
-    # and 40 frames, each as the PNG at 2 after as many frames.
-    code, out, err = sim.run(folder, "--seed", "3", "--frames", "45", "--from", "20", "--every", "10",
-                             "--scale", "2", "--gif", "anim.gif")
-    if not check(code == 0 and out == "", f"--gif --from 20: {code}, {out!r}, {err!r}"):
-        return
-    pictures, _ = identify(folder / "anim.gif")
-    check([(w, h) for w, h, _, _ in pictures] == [(WIDTH * 2, HEIGHT * 2)] * 3,
-          f"--from 20 --every 10 of 45 frames at 2: {pictures}")
-    for picture, frames in ((0, 20), (2, 40)):
-        code, _, err = sim.run(folder, "--seed", "3", "--frames", str(frames), "--scale", "2", "--png", "at.png")
-        check(code == 0 and rgb(f"{folder / 'anim.gif'}[{picture}]") == rgb(folder / "at.png"),
-              f"picture {picture} of --from 20 is not the world after {frames} frames at 2: {code}, {err!r}")
-    check(rgb(f"{folder / 'anim.gif'}[0]") != rgb(f"{folder / 'anim.gif'}[1]"), "the world stood still")
+    # and 40 frames, each as the PNG at 2 after as many frames; the script
+    # draws in the pictures' rectangles.
+    (folder / "walls.txt").write_bytes(SCRIPT)
+    script = ["--seed", "3", "--script", "walls.txt"]
+    code, out, err = sim.run(folder, *script, "--frames", "45", "--from", "20", "--every", "10", "--scale", "2",
+                             "--gif", "anim.gif")
+    if check((code, out, err) == (0, "", ""), f"--gif --from 20: {code}, {out!r}, {err!r}"):
+        check_animation(sim, folder, "anim.gif", script, [20, 30, 40], 2, 30)
+        pictures = shown(folder / "anim.gif", WIDTH * 2, HEIGHT * 2)
+        check(pictures[0] != pictures[-1], "the world stood still from frame 20 to 40")
     # --from as many frames as run: one picture, the last world.
     code, _, err = sim.run(folder, "--seed", "3", "--frames", "40", "--from", "40", "--gif", "last.gif")
     pictures, _ = identify(folder / "last.gif")
