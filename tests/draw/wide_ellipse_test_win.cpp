@@ -81,12 +81,15 @@ protected:
     // empty when they are alike, else where they differ. Wine's GDI now and
     // then draws a stray run of cells across a narrow tall ellipse's top row,
     // in its own wide Ellipse and in the fill of ours alike (seen with other
-    // tests' Wine programs running beside): a case holds when one of three
-    // tries is alike, while a difference of rule differs in every try.
+    // tests' Wine programs running beside, a few times in a minute for a
+    // few milliseconds together): a case holds when one of ten tries, 20 ms
+    // apart, is alike, while a difference of rule differs in every try.
     std::string DiffersFromGdi(int l, int t, int r, int b, int style, int pen, int gdiPen, COLORREF colour)
     {
         std::string found;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (attempt > 0)
+                Sleep(20);
             GdiEllipse(l, t, r, b, style, gdiPen, colour);
             GdiFlush();
             std::memset(Surface, CELL_EMPTY, SURFACE_CELLS);
