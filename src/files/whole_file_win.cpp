@@ -18,20 +18,6 @@ DWORD Refuse(WholeFile& file, FileRefusal refusal, DWORD error)
     return error;
 }
 
-// The full path, of any length.
-DWORD FullPath(const wchar_t* path, std::wstring& full)
-{
-    const DWORD need = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (need == 0)
-        return GetLastError();
-    full.assign(need, L'\0');
-    const DWORD length = GetFullPathNameW(path, need, full.data(), nullptr);
-    if (length == 0 || length >= need)
-        return length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
-    full.resize(length);
-    return 0;
-}
-
 // Where an open file really is: the links and junctions on its way
 // resolved, so that the new file replaces the file they lead to and they
 // stay links. A path the system cannot tell (some network file systems)
@@ -137,6 +123,19 @@ DWORD MakeTemporary(WholeFile& file, const wchar_t* prefix)
 }
 
 } // namespace
+
+DWORD FullPath(const wchar_t* path, std::wstring& full)
+{
+    const DWORD need = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (need == 0)
+        return GetLastError();
+    full.assign(need, L'\0');
+    const DWORD length = GetFullPathNameW(path, need, full.data(), nullptr);
+    if (length == 0 || length >= need)
+        return length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    full.resize(length);
+    return 0;
+}
 
 DWORD WriteBytes(HANDLE file, const void* bytes, DWORD size)
 {
@@ -258,8 +257,8 @@ void AbandonWholeFile(WholeFile& file)
     file.temporary.clear();
 }
 
-DWORD PutFileInPlace(WholeFile& file, const wchar_t* path, const wchar_t* prefix, FileContent write,
-    const void* content, bool keep)
+DWORD PutFileInPlace(
+    WholeFile& file, const wchar_t* path, const wchar_t* prefix, FileContent write, const void* content)
 {
     if (const DWORD error = StartWholeFile(file, path, prefix); error != 0)
         return error;
@@ -267,5 +266,5 @@ DWORD PutFileInPlace(WholeFile& file, const wchar_t* path, const wchar_t* prefix
         AbandonWholeFile(file);
         return error;
     }
-    return FinishWholeFile(file, keep);
+    return FinishWholeFile(file, false);
 }

@@ -63,11 +63,15 @@ void AbandonWholeFile(WholeFile& file);
 // Windows error code.
 using FileContent = DWORD (*)(WholeFile& file, const void* content);
 
-// The whole replace at once: StartWholeFile, write, FinishWholeFile. On a
-// failure before the last step the new file is removed and path is as it
-// was. Returns 0 or the Windows error code; file tells the rest.
-DWORD PutFileInPlace(WholeFile& file, const wchar_t* path, const wchar_t* prefix, FileContent write,
-    const void* content, bool keep);
+// The whole replace at once, for files that are quick to make again:
+// StartWholeFile, write, FinishWholeFile. On a failure before the last step
+// the new file is removed and path is as it was. Returns 0 or the Windows
+// error code; file tells the rest.
+DWORD PutFileInPlace(
+    WholeFile& file, const wchar_t* path, const wchar_t* prefix, FileContent write, const void* content);
+
+// The full path of path, however long. 0 or the Windows error code.
+DWORD FullPath(const wchar_t* path, std::wstring& full);
 
 // Writes size bytes; a write that takes fewer is a full disk.
 DWORD WriteBytes(HANDLE file, const void* bytes, DWORD size);

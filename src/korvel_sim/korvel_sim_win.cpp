@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/script_run.h"
+#include "files/whole_file_win.h"
 #include "korvel_sim/sim_options.h"
 #include "korvel_sim/sim_text_win.h"
 #include "korvel_sim/surface_gif_win.h"
@@ -169,12 +170,10 @@ bool SamePath(const std::string& a, const std::string& b)
 {
     if (SameFile(a, b))
         return true;
-    wchar_t fullA[MAX_PATH];
-    wchar_t fullB[MAX_PATH];
-    const DWORD lengthA = GetFullPathNameW(Widened(a).c_str(), MAX_PATH, fullA, nullptr);
-    const DWORD lengthB = GetFullPathNameW(Widened(b).c_str(), MAX_PATH, fullB, nullptr);
-    return lengthA > 0 && lengthA < MAX_PATH && lengthB > 0 && lengthB < MAX_PATH &&
-        lstrcmpiW(fullA, fullB) == 0;
+    std::wstring fullA;
+    std::wstring fullB;
+    return FullPath(Widened(a).c_str(), fullA) == 0 && FullPath(Widened(b).c_str(), fullB) == 0 &&
+        lstrcmpiW(fullA.c_str(), fullB.c_str()) == 0;
 }
 
 // The script as named, UTF-8, and its path for the system's calls.
@@ -269,7 +268,7 @@ int Run(int argc, const char* const* argv)
     SimOptions options;
     std::string error;
     if (ParseSimOptions(argc, argv, options, error) != SIM_EXIT_OK) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        WriteText(stderr, error + "\n");
         return SIM_EXIT_USAGE;
     }
     if (options.help) {
@@ -313,13 +312,6 @@ int Run(int argc, const char* const* argv)
     const Target gif = {"animation file", "animation", options.gif};
     WholeFile pngFile;
     WholeFile gifFile;
-    for (const auto& [target, file] : {std::pair{&png, &pngFile}, std::pair{&gif, &gifFile}}) {
-        const DWORD refused = target->path.empty() ? 0 : StartSurfacePicture(target->path.c_str(), *file);
-        if (refused != 0) {
-            AbandonWholeFile(pngFile);
-            return CannotOpen(*target, refused, file->refusal);
-        }
-    }
     // Whatever ends the run before its pictures are written leaves the old
     // files as they were.
     const auto abandon = [&](int code) {
@@ -327,6 +319,11 @@ int Run(int argc, const char* const* argv)
         AbandonWholeFile(gifFile);
         return code;
     };
+    for (const auto& [target, file] : {std::pair{&png, &pngFile}, std::pair{&gif, &gifFile}}) {
+        const DWORD refused = target->path.empty() ? 0 : StartSurfacePicture(target->path.c_str(), *file);
+        if (refused != 0)
+            return abandon(CannotOpen(*target, refused, file->refusal));
+    }
     if (CreateSurface() != 0)
         return abandon(Fail(SIM_EXIT_IO, "the Surface could not be created"));
 

@@ -143,7 +143,7 @@ DWORD SaveDoodleTo(const wchar_t* path, WholeFile& file)
     // The new script beside the one that path leads to; a failed replace
     // leaves the old script, and the doodle is still there to save again.
     const std::string lines = DoodleScript(boxes, Stamp());
-    const DWORD error = PutFileInPlace(file, path, L"kvd", WriteScript, &lines, false);
+    const DWORD error = PutFileInPlace(file, path, L"kvd", WriteScript, &lines);
     if (error == 0)
         ForgetDoodleMarks();
     return error;
@@ -170,16 +170,19 @@ std::wstring DoodleSaveMessage(const std::wstring& path, DWORD error, const Whol
     return text;
 }
 
+const wchar_t* DoodleScriptPath()
+{
+    return ScriptFilePath != nullptr ? ScriptFilePath : L"init.txt";
+}
+
 int SaveDoodle(HWND owner)
 {
     GdiFlush();
-    const wchar_t* script = ScriptFilePath != nullptr ? ScriptFilePath : L"init.txt";
+    const wchar_t* script = DoodleScriptPath();
     // Named in full, however long: the save itself takes any length.
-    std::wstring path = script;
-    if (const DWORD need = GetFullPathNameW(script, 0, nullptr, nullptr); need > 0) {
-        path.assign(need, L'\0');
-        path.resize(GetFullPathNameW(script, need, path.data(), nullptr));
-    }
+    std::wstring path;
+    if (FullPath(script, path) != 0)
+        path = script;
     WholeFile file;
     const DWORD error = SaveDoodleTo(path.c_str(), file);
     if (error == 0)

@@ -123,7 +123,7 @@ DWORD MakeUtf16(const std::wstring& file)
     // and the new one is read afresh.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
     WholeFile whole;
-    return PutFileInPlace(whole, file.c_str(), L"kvi", WriteText, &text, false);
+    return PutFileInPlace(whole, file.c_str(), L"kvi", WriteText, &text);
 }
 
 // One value into one file, UTF-16 first where it needs that.
