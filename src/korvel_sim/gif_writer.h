@@ -7,8 +7,8 @@
 // The file: the palette as the global colour table, an endless loop (the
 // NETSCAPE2.0 application extension), and for each picture its delay with
 // the disposal "do not dispose", so that each picture after the first needs
-// only the rectangle of the cells that changed since the one before (the
-// field's dirty rectangle). A picture with no change at all is a 1 x 1
+// only the rectangle of the cells that changed since the one before (found
+// by comparing it with the picture before). A picture with no change at all is a 1 x 1
 // image of its top-left pixel, unchanged, which carries the picture's delay.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The platform-free parts of korvel-sim, the console companion that runs
-// Korvel's world without a window: its command line, its exit codes and the
-// progress line of a long run. Tested natively.
+// Korvel's world without a window: its command line, its exit codes, the
+// progress line of a long run, which frames the animation pictures and the
+// cells magnified for a picture. Tested natively.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,12 @@
 #include <array>
 
 #include "korvel_sim/gif_writer.h"
+#include "korvel_sim/sim_options.h"
 #include "surface/palette_win.h"
 #include "surface/surface_win.h"
+
+// Every scale that the command line takes, the writer takes.
+static_assert(SIM_SCALE_MAX == GIF_SCALE_MAX);
 
 namespace {
 

@@ -63,18 +63,16 @@ HRESULT OpenEncoding(Encoding& encoding)
     return hr;
 }
 
-// The Surface magnified for the picture.
-std::vector<uint8_t> Magnified;
-
 // The Surface as the encoder's frame, each cell scale pixels a side.
 HRESULT WriteSurfaceFrame(Encoding& encoding, uint32_t scale)
 {
     // GDI may still hold drawing for the Surface in its batch.
     GdiFlush();
     uint8_t* pixels = Surface;
+    std::vector<uint8_t> magnified;
     if (scale > 1) {
-        MagnifyCells(Surface, SurfaceWidth, SurfaceHeight, scale, Magnified);
-        pixels = Magnified.data();
+        MagnifyCells(Surface, SurfaceWidth, SurfaceHeight, scale, magnified);
+        pixels = magnified.data();
     }
     const UINT width = static_cast<UINT>(SurfaceWidth) * scale;
     const UINT height = static_cast<UINT>(SurfaceHeight) * scale;
@@ -123,9 +121,11 @@ DWORD CloseEncoding(Encoding& encoding, WholeFile& file, HRESULT hr)
                                  : GetLastError();
         if (bytes != nullptr)
             GlobalUnlock(memory);
-        error = error == 0 ? FinishWholeFile(file, true) : error;
     }
-    if (error != 0)
+    // A finished picture that cannot take its place is kept, and named.
+    if (error == 0)
+        error = FinishWholeFile(file, true);
+    else
         AbandonWholeFile(file);
     Release(encoding.palette);
     Release(encoding.encoder);
