@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/whole_file_names.h"
 #include "sim/world.h"
 
 namespace {
@@ -184,22 +185,8 @@ std::wstring SaverScriptPath(std::wstring_view chosen, std::wstring_view moduleP
     return chosen.empty() ? ScriptPathBeside(modulePath) : LongPathForm(std::wstring(chosen));
 }
 
-std::wstring ShownPath(std::wstring_view path)
-{
-    if (path.starts_with(L"\\\\?\\UNC\\"))
-        return L"\\\\" + std::wstring(path.substr(8));
-    if (path.starts_with(L"\\\\?\\"))
-        return std::wstring(path.substr(4));
-    return std::wstring(path);
-}
-
 std::wstring LongPathForm(std::wstring path)
 {
-    if (path.size() < PLAIN_PATH_LIMIT || path.starts_with(L"\\\\?\\"))
-        return path;
-    if (path.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    if (path.size() > 2 && path[1] == L':' && path[2] == L'\\')
-        return L"\\\\?\\" + path;
-    return path;
+    const bool full = path.starts_with(L"\\\\") || (path.size() > 2 && path[1] == L':' && path[2] == L'\\');
+    return path.size() < PLAIN_PATH_LIMIT || !full ? path : ExtendedPath(path);
 }

@@ -82,10 +82,9 @@ std::wstring SaverScriptPath(std::wstring_view chosen, std::wstring_view moduleP
 
 // A full path as the file calls take it: one too long for the plain calls
 // with the prefix that lifts their limit ("\\?\", or "\\?\UNC\" for a
-// share); a shorter or relative one as it is. ShownPath is the path as a
-// user writes it, without that prefix.
+// share); a shorter or relative one as it is. PlainPath of the file room
+// gives it back as a user writes it.
 std::wstring LongPathForm(std::wstring path);
-std::wstring ShownPath(std::wstring_view path);
 
 // korvel.ini's section and key of the chosen script.
 inline constexpr const wchar_t* SAVER_SECTION = L"Screensaver";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/error_words_win.h"
+#include "files/whole_file_names.h"
 #include "res/resource_ids.h"
 #include "saver/saver.h"
 #include "saver/saver_win.h"
@@ -38,7 +39,7 @@ void ShowChoice(HWND dialog)
             ? L"Chosen here. None goes back to an init.txt beside korvel.scr, if there is one."
             : L"Not there now: the screensaver draws the scene without it until the file is back.";
     } else if (Exists(beside)) {
-        shown = ShownPath(beside);
+        shown = PlainPath(beside);
         note = L"The init.txt beside korvel.scr, as none is chosen here.";
     }
     SetDlgItemTextW(dialog, ID_SAVER_SCRIPT, shown.c_str());

@@ -1,5 +1,5 @@
 // korvel.scr's windows: Korvel's world full screen or in the preview of the
-// screensaver settings, and the about box in place of settings.
+// screensaver settings, and the settings dialog that chooses its script.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/whole_file_names.h"
 #include "saver/saver.h"
 #include "sim/world.h"
 
@@ -270,7 +271,7 @@ TEST(SaverScriptPath, TheChosenScriptElseTheOneBeside)
     for (const PathCase& c : cases) {
         const std::wstring path = SaverScriptPath(c.module, saver);
         EXPECT_TRUE(path == c.script) << c.module.size() << " characters";
-        EXPECT_TRUE(ShownPath(path) == (c.module.empty() ? L"C:\\Windows\\System32\\init.txt" : c.module));
+        EXPECT_TRUE(PlainPath(path) == (c.module.empty() ? L"C:\\Windows\\System32\\init.txt" : c.module));
     }
 }
 
