@@ -66,12 +66,13 @@ int32_t FittedScale(UINT dpi, int32_t wanted, const RECT& place)
         work.bottom - work.top);
 }
 
-} // namespace
-
+// The factor wanted at dpi: the one chosen, else the display's scale.
 int32_t WantedScale(UINT dpi)
 {
     return ViewFactorChoice > 0 ? ViewFactorChoice : ScaleForDpi(dpi);
 }
+
+} // namespace
 
 SIZE WindowSizeForDpi(UINT dpi)
 {

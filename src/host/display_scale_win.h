@@ -20,8 +20,6 @@ inline constexpr int32_t VIEW_FACTORS = 3;
 
 // The DPI of the monitor the window is on; on Windows 7 and 8, the system's.
 UINT WindowDpi(HWND window);
-// The factor wanted at dpi: the one chosen, else the display's scale.
-int32_t WantedScale(UINT dpi);
 // The outer size of the main window whose client area shows each cell at
 // the wanted scale for dpi, with the frame that the system draws at that dpi.
 SIZE WindowSizeForDpi(UINT dpi);

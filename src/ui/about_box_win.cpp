@@ -69,9 +69,8 @@ RECT WithinWorkArea(RECT box)
     MonitorArea area = {};
     if (!FindMonitor(box, true, area))
         return box;
-    const RECT& work = area.work;
-    OffsetRect(&box, -std::max(0L, box.right - work.right), -std::max(0L, box.bottom - work.bottom));
-    OffsetRect(&box, std::max(0L, work.left - box.left), std::max(0L, work.top - box.top));
+    const POINT at = IntoWorkArea(box, area.work);
+    OffsetRect(&box, at.x - box.left, at.y - box.top);
     return box;
 }
 

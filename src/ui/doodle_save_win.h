@@ -17,7 +17,9 @@ DWORD SaveDoodleTo(const wchar_t* path);
 // The message of a refused save of path, in the menu's language, with the
 // system's reason as the system gives it.
 std::wstring DoodleSaveMessage(const std::wstring& path, DWORD error, const WholeFile& file);
-// Saves to the script the program read at start, "init.txt" in the current
-// folder. Returns 0 when saved or when there was nothing new to save, 1 when
+// The script that a save appends to: the one the program read at start,
+// else "init.txt" in the current folder.
+const wchar_t* DoodleScriptPath();
+// Saves to DoodleScriptPath(). Returns 0 when saved or when there was nothing new to save, 1 when
 // refused, told in a message box owned by owner.
 int SaveDoodle(HWND owner);

@@ -112,7 +112,7 @@ LRESULT OnMouseMove(HWND, UINT, WPARAM, LPARAM lParam)
         return 0;
     const Point point = CellFromLParam(lParam);
     const bool pen = DragMode == DRAG_PEN;
-    const int32_t width = 2 * (pen ? PenSizeChoice : EraserSizeChoice);
+    const int32_t width = StrokeWidth(DragMode);
     // What the segment changes is kept for saving the doodle; the Surface's
     // bits are read only after GDI has finished drawing into them.
     const CellRect area = StrokeArea(DragPoint.x, DragPoint.y, point.x, point.y, width);

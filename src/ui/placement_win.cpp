@@ -26,8 +26,8 @@ constexpr INT NO_POSITION = -1;
 // overflowing.
 constexpr int32_t FAR_OFF = 1 << 30;
 
-// Whether the system refused a number of this close's position in the
-// Windows folder's file.
+// Whether the system refused a key of this close (the position's numbers,
+// the view's keys) in the Windows folder's file.
 bool WindowsFolderRefused = false;
 
 struct Saved {
@@ -119,8 +119,8 @@ void WriteViewSettings()
 }
 
 // The Windows folder's file refused the position (a 64-bit program of a user
-// without administrator rights, which the system does not redirect): both
-// numbers into the user's own file, through the wide calls, since the user's
+// without administrator rights, which the system does not redirect): the
+// position's numbers and the view's keys into the user's own file, through the wide calls, since the user's
 // folder may be named outside the ANSI code page.
 void KeepLocally(const RECT& normal)
 {
@@ -153,16 +153,6 @@ void DropLocalCopy()
     WritePrivateProfileStringW(LOCAL_SECTION, nullptr, nullptr, file.c_str());
     WritePrivateProfileStringW(Wide(VIEW_SECTION).c_str(), nullptr, nullptr, file.c_str());
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
-}
-
-// The nearest place for a window of that size inside the work area, moved
-// no further than it takes.
-POINT IntoWorkArea(const RECT& at, const RECT& work)
-{
-    const LONG width = at.right - at.left;
-    const LONG height = at.bottom - at.top;
-    return {std::max(work.left, std::min(at.left, work.right - width)),
-        std::max(work.top, std::min(at.top, work.bottom - height))};
 }
 
 void MoveWindowTo(POINT at)

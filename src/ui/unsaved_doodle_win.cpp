@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/script_run.h"
+#include "files/whole_file_names.h"
 #include "host/startup_win.h"
 #include "surface/surface_win.h"
 #include "ui/doodle_record.h"
@@ -19,9 +19,8 @@ constexpr UINT NOTICE_MS = 2000;
 // The name of the script that a save appends to, without its folder.
 std::wstring ScriptName()
 {
-    const std::wstring path = ScriptFilePath != nullptr ? ScriptFilePath : L"init.txt";
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const std::wstring path = DoodleScriptPath();
+    return path.substr(NameStart(path));
 }
 
 // The title with a notice after it, for NOTICE_MS. The window is an ANSI
