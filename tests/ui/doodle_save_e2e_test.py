@@ -35,14 +35,8 @@ import surface_probe as sp
 
 GATE_ROW = 59
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("doodle_save_e2e: FAIL:", message, flush=True)
-    return condition
+failures = kd.Failures("doodle_save_e2e")
+check = failures.check
 
 
 def walls(cells):
@@ -53,14 +47,7 @@ def walls(cells):
 
 class Run:
     def __init__(self, build, exe, folder):
-        self.korvel = kd.Korvel(build, exe, cwd=folder, timeout=150)
-        try:
-            self.korvel.find_window()
-            self.process = sp.Process(self.korvel.process.pid, pathlib.Path(exe).name)
-            self.process.locate()
-        except BaseException:
-            self.korvel.kill()
-            raise
+        self.korvel, self.process = sp.start_located(build, exe, cwd=folder, timeout=150)
         time.sleep(0.5)
 
     def walls(self):
@@ -257,9 +244,7 @@ def main():
                  lambda folder: in_a_closed_folder(build, exe, remote_exe, folder)):
         with tempfile.TemporaryDirectory() as folder:
             case(folder)
-    if failures:
-        sys.exit(f"doodle_save_e2e: {len(failures)} failures")
-    print("doodle_save_e2e: passed", flush=True)
+    failures.end()
 
 
 if __name__ == "__main__":
