@@ -443,14 +443,20 @@ def test_same_file(sim, folder):
             message = f"korvel-sim: the picture file {png} is the script {script}; nothing was written\n"
             check((code, out, err) == (2, "", message), f"{args} {option} {png}: {code}, {out!r}, {err!r}")
             check(files(folder) == before, f"{args} {option} {png} changed the folder")
-    # The animation and the picture in one file, there or not yet.
+    # The animation and the picture in one file, there or not yet, also
+    # where its full path is longer than 260 characters.
     (folder / "old.png").write_bytes(b"old")
+    deep = folder / ("d" * 200)
+    deep.mkdir()
+    far = f"{deep.name}\\{'n' * 80}.png"
     before = files(folder)
-    for png, gif in (("new.png", "NEW.png"), ("old.png", "./OLD.PNG"), ("old.png", windows[:-5] + "old.png")):
+    for png, gif in (("new.png", "NEW.png"), ("old.png", "./OLD.PNG"), ("old.png", windows[:-5] + "old.png"),
+                     (far, far.upper())):
         code, out, err = sim.run(folder, "--frames", "5", "--png", png, "--gif", gif)
         message = f"korvel-sim: the picture file {png} is the animation file {gif}; nothing was written\n"
         check((code, out, err) == (2, "", message), f"--png {png} --gif {gif}: {code}, {out!r}, {err!r}")
-        check(files(folder) == before, f"--png {png} --gif {gif} changed the folder")
+        check(files(folder) == before and not any(deep.iterdir()), f"--png {png} --gif {gif} changed the folder")
+    deep.rmdir()
     # Another file of the same bytes is another file.
     (folder / "copy.txt").write_bytes(SCRIPT)
     code, out, err = sim.run(folder, "--script", "s.txt", "--png", "copy.txt")
