@@ -290,14 +290,10 @@ int LintScript(std::FILE* file, const char* name, std::string& report)
     ScriptReader reader;
     StartScriptReader(reader, file);
     ScriptPiece piece;
-    // Where the piece begins in its line: after the pieces of the line before.
-    int64_t lineByte = 1;
-    int64_t lastLine = 0;
-    size_t lastLength = 0;
     while (ReadScriptPiece(reader, piece)) {
-        lineByte = reader.line == lastLine ? lineByte + static_cast<int64_t>(lastLength) : 1;
-        lastLine = reader.line;
-        lastLength = reader.length;
+        // Where the piece begins in its line: every piece before it in the
+        // line is a whole one.
+        const int64_t lineByte = (reader.piece - 1) * SCRIPT_PIECE_MAX + 1;
         for (const LintFinding& finding : LintScriptLine(piece.data(), lineByte, state)) {
             report +=
                 where(reader.line, reader.piece) + ": \"" + Shown(piece.data()) + "\": " + finding.why + "\n";
